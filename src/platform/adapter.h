@@ -1,0 +1,120 @@
+// The emulated graphics adapter: one indexed framebuffer, a 16-entry palette, a pen and a text
+// cursor, in video modes 18 (640 x 480, 16 colours), 16 (640 x 350, 16 colours) and
+// 6 (640 x 200, 2 colours). The picture is the framebuffer seen through the palette at the moment
+// it is shown, so a palette change recolours lines already drawn.
+//
+// Owned by the platform's services, which call it from the program's one thread; front-ends only
+// read its picture().
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/options.h"
+#include "platform/services.h"
+
+namespace platform {
+
+inline constexpr int screen_width = 640;
+inline constexpr int max_screen_height = 480;
+inline constexpr int palette_size = 16;
+inline constexpr int text_columns = 80;
+inline constexpr int max_text_rows = 30;
+// Text cells are this many pixels wide in every mode; their height is the font's.
+inline constexpr int cell_width = 8;
+// The mode the emulated PC starts in and gives back: 80 x 25 colour text.
+inline constexpr int16_t text_mode = 3;
+
+// 8-bit red, green and blue, as the monitor shows a palette entry.
+struct Rgb {
+    uint8_t red, green, blue;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// One cell of text written in graphics mode. character 0 means no text in that cell.
+struct TextCell {
+    char character;
+    uint8_t colour;
+    friend bool operator==(const TextCell&, const TextCell&) = default;
+};
+
+// What a front-end shows: valid until the next adapter operation. In text mode there is nothing
+// to show: height, text_rows and cell_height are 0.
+struct Picture {
+    int16_t mode;           // 18, 16, 6, or text_mode when no graphics mode is set
+    int width;              // 640 in every mode
+    int height;             // 480, 350 or 200; 0 in text mode
+    const uint8_t* pixels;  // width x height palette indices, row by row from the top
+    std::array<Rgb, palette_size> colours;  // each entry as the monitor shows it now
+    int text_rows;                          // rows of the text grid in this mode
+    int cell_height;                        // font cell height in pixels (cells are 8 wide)
+    const TextCell* text;                   // text_rows x text_columns cells, row by row
+    // Grows whenever anything in the picture may have changed (pixels, palette or text).
+    uint64_t serial;
+};
+
+class Adapter {
+public:
+    // Starts in text mode, as the PC does, with a monitor of this kind attached.
+    explicit Adapter(AdapterKind monitor);
+
+    // The video configuration record for the current mode and this monitor.
+    void query(DisplayConfig& config) const;
+    // Sets a graphics mode with a cleared screen and the mode's default palette; false for a
+    // mode this adapter and monitor cannot show. text_mode returns to the start-up state.
+    bool select_mode(int16_t mode);
+    int16_t mode() const { return mode_; }
+    bool graphics() const { return mode_ != text_mode; }
+
+    // An index outside the mode's entries is ignored; levels keep their low 6 bits.
+    void set_palette(int16_t index, uint32_t colour);
+    // An index above the mode's highest (negative ones count as above) uses the highest.
+    void set_draw_colour(int16_t index);
+    void move_to(int16_t x, int16_t y);
+    // Draws from the pen to (x, y) with rasterise_line; the pen ends at (x, y).
+    void line_to(int16_t x, int16_t y);
+    // Row and column count from 1; smaller values mean 1, a column past the last means the last.
+    void set_text_cursor(int16_t row, int16_t column);
+    // Clamped as set_draw_colour is.
+    void set_text_colour(int16_t index);
+    // Each character fills its whole cell and the cursor moves on; past the last column the
+    // text goes on at the start of the next row, and below the last row it is dropped.
+    void write_text(const char* text);
+    // The framebuffer and the text to the background; pen and cursor stay where they are.
+    void clear();
+
+    Picture picture() const;
+    uint8_t pixel(int x, int y) const { return framebuffer_[y * screen_width + x]; }
+    uint32_t palette_value(int index) const { return palette_[index]; }
+    // The 8-bit colour a palette colour value shows as on this monitor.
+    Rgb shown_colour(uint32_t colour) const;
+
+private:
+    void reset(int16_t mode, int height, int colours);
+    uint8_t clamp_index(int16_t index) const;
+    int text_rows() const;
+    int cell_height() const;
+    void write_character(unsigned char character);
+
+    AdapterKind monitor_;
+    int16_t mode_ = text_mode;
+    int height_ = 0;
+    int colours_ = 16;
+    std::array<uint32_t, palette_size> palette_{};
+    uint8_t draw_colour_ = 0;
+    uint8_t text_colour_ = 0;
+    int16_t pen_x_ = 0, pen_y_ = 0;
+    int text_row_ = 0, text_column_ = 0;
+    uint64_t serial_ = 0;
+    std::array<uint8_t, screen_width * max_screen_height> framebuffer_{};
+    std::array<TextCell, text_columns * max_text_rows> text_{};
+};
+
+// Sets every pixel of the line from (x1, y1) to (x2, y2), both ends included, that lies inside a
+// width x height buffer, to colour. The pixels set depend only on the two ends in this order,
+// so drawing the same line again in another colour replaces exactly those pixels, and clipping
+// never moves a pixel: the part inside is the same as on a buffer large enough for all of it.
+void rasterise_line(uint8_t* pixels, int width, int height, int x1, int y1, int x2, int y2,
+                    uint8_t colour);
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+// The front-end table: the one place that knows every front-end. --display=auto tries the rows
+// in this order and takes the first whose display is reachable; a row without a reachability
+// test is never chosen by auto. When none is reachable, the run is headless with a monochrome
+// monitor, so the program says what it always said where no suitable display is present.
+#include "platform/frontend.h"
+#include "platform/frontends/headless.h"
+
+namespace platform {
+
+namespace {
+
+constexpr FrontEndEntry front_ends[] = {
+    {DisplayKind::headless, "headless", nullptr, make_headless_front_end},
+};
+
+}  // namespace
+
+const FrontEndEntry* front_end_table(int& count) {
+    count = static_cast<int>(std::size(front_ends));
+    return front_ends;
+}
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+// The emulated BIOS keyboard buffer. Front-ends put BIOS key codes in (scan code x 256 +
+// character); the program takes them out whole (read_key_code) or as console characters, where
+// an extended key (character 0) gives two: 0, then its scan code.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+namespace platform {
+
+// BIOS codes of keys that are not plain characters, for the front-ends.
+inline constexpr uint16_t bios_escape = 0x011B;
+inline constexpr uint16_t bios_backspace = 0x0E08;
+inline constexpr uint16_t bios_tab = 0x0F09;
+inline constexpr uint16_t bios_enter = 0x1C0D;
+inline constexpr uint16_t bios_space = 0x3920;
+inline constexpr uint16_t bios_f1 = 0x3B00;  // F1 to F10 follow on: 0x3B00 to 0x4400
+inline constexpr uint16_t bios_f11 = 0x8500;
+inline constexpr uint16_t bios_f12 = 0x8600;
+inline constexpr uint16_t bios_home = 0x4700;
+inline constexpr uint16_t bios_up = 0x4800;
+inline constexpr uint16_t bios_page_up = 0x4900;
+inline constexpr uint16_t bios_left = 0x4B00;
+inline constexpr uint16_t bios_right = 0x4D00;
+inline constexpr uint16_t bios_end = 0x4F00;
+inline constexpr uint16_t bios_down = 0x5000;
+inline constexpr uint16_t bios_page_down = 0x5100;
+inline constexpr uint16_t bios_insert = 0x5200;
+inline constexpr uint16_t bios_delete = 0x5300;
+
+// The BIOS code an ASCII character gets on a US keyboard: its scan code x 256 + the character.
+// Control characters (Ctrl+letter) keep the letter's scan code; bytes above 126 get scan code 0.
+uint16_t bios_code_for_character(unsigned char character);
+
+class KeyboardBuffer {
+public:
+    void push(uint16_t code) { codes_.push_back(code); }
+    bool code_waiting() const { return !codes_.empty(); }
+    // Removes the oldest key whole. A key already half read as characters is finished first.
+    uint16_t pop_code();
+    bool character_waiting() const { return pending_scan_ != 0 || !codes_.empty(); }
+    // Removes one console character: an extended key gives 0 now and its scan code next.
+    uint8_t pop_character();
+    void clear();
+
+private:
+    std::deque<uint16_t> codes_;
+    uint8_t pending_scan_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,306 @@
+#include "platform/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+// One row per option: --help is printed from this table, so it cannot fall out of step.
+struct OptionRow {
+    const char* name;
+    const char* value;  // nullptr for an option that takes no value
+    const char* help;
+    bool (*apply)(std::string_view value, Options& options, std::string& message);
+};
+
+template <typename Enum, size_t count>
+bool choose(std::string_view value, const std::pair<const char*, Enum> (&choices)[count],
+            Enum& result) {
+    for (const auto& [name, choice] : choices) {
+        if (value == name) {
+            result = choice;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A whole decimal number from low to high, nothing else around it.
+bool whole_number(std::string_view value, unsigned long long low, unsigned long long high,
+                  unsigned long long& result) {
+    if (value.empty() || value.size() > 20) {
+        return false;
+    }
+    result = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        result = result * 10 + static_cast<unsigned>(c - '0');
+        if (result > high) {
+            return false;
+        }
+    }
+    return result >= low;
+}
+
+bool apply_display(std::string_view value, Options& options, std::string&) {
+    static constexpr std::pair<const char*, DisplayKind> choices[] = {
+        {"auto", DisplayKind::automatic},      {"window", DisplayKind::window},
+        {"fullscreen", DisplayKind::fullscreen}, {"terminal", DisplayKind::terminal},
+        {"headless", DisplayKind::headless}};
+    return choose(value, choices, options.display);
+}
+
+bool apply_adapter(std::string_view value, Options& options, std::string&) {
+    static constexpr std::pair<const char*, AdapterKind> choices[] = {
+        {"vga", AdapterKind::vga},
+        {"ega", AdapterKind::ega},
+        {"cga", AdapterKind::cga},
+        {"mono", AdapterKind::mono}};
+    return choose(value, choices, options.adapter);
+}
+
+bool apply_fps(std::string_view value, Options& options, std::string&) {
+    unsigned long long rate = 0;
+    if (!whole_number(value, 10, 240, rate)) {
+        return false;
+    }
+    options.fps = static_cast<int>(rate);
+    return true;
+}
+
+bool apply_seed(std::string_view value, Options& options, std::string&) {
+    unsigned long long seed = 0;
+    if (!whole_number(value, 0, 4294967295ull, seed)) {
+        return false;
+    }
+    options.seed = static_cast<uint32_t>(seed);
+    return true;
+}
+
+bool apply_seconds(std::string_view value, Options& options, std::string&) {
+    std::string text(value);
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    double seconds = std::strtod(text.c_str(), &end);
+    // Up to a year of virtual time; more would only overflow the counts of a run.
+    if (errno != 0 || *end != '\0' || !(seconds > 0) || seconds > 31536000.0) {
+        return false;
+    }
+    options.seconds = seconds;
+    return true;
+}
+
+bool apply_time(std::string_view value, Options& options, std::string&) {
+    if (value.size() != 8 || value[2] != ':' || value[5] != ':') {
+        return false;
+    }
+    unsigned long long hours = 0, minutes = 0, seconds = 0;
+    if (!whole_number(value.substr(0, 2), 0, 23, hours) ||
+        !whole_number(value.substr(3, 2), 0, 59, minutes) ||
+        !whole_number(value.substr(6, 2), 0, 59, seconds)) {
+        return false;
+    }
+    options.start_time = static_cast<int>(hours * 3600 + minutes * 60 + seconds);
+    return true;
+}
+
+bool apply_snapshot(std::string_view value, Options& options, std::string&) {
+    if (value.empty()) {
+        return false;
+    }
+    options.snapshot_path = value;
+    return true;
+}
+
+bool apply_trace(std::string_view value, Options& options, std::string&) {
+    if (value.empty()) {
+        return false;
+    }
+    options.trace_path = value;
+    return true;
+}
+
+bool apply_cells(std::string_view value, Options& options, std::string&) {
+    static constexpr std::pair<const char*, CellStyle> choices[] = {
+        {"braille", CellStyle::braille}, {"blocks", CellStyle::blocks}};
+    return choose(value, choices, options.cells);
+}
+
+bool apply_colours(std::string_view value, Options& options, std::string&) {
+    static constexpr std::pair<const char*, ColourDepth> choices[] = {
+        {"24bit", ColourDepth::truecolour},
+        {"256", ColourDepth::colours256},
+        {"16", ColourDepth::colours16},
+        {"mono", ColourDepth::mono}};
+    return choose(value, choices, options.colours);
+}
+
+bool apply_scale(std::string_view value, Options& options, std::string&) {
+    static constexpr std::pair<const char*, ScaleMode> choices[] = {
+        {"nearest", ScaleMode::nearest}, {"sharp", ScaleMode::sharp}, {"smooth", ScaleMode::smooth}};
+    return choose(value, choices, options.scale);
+}
+
+bool apply_window_id(std::string_view value, Options& options, std::string&) {
+    std::string text(value);
+    if (text.empty() || text[0] == '-' || text[0] == '+') {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long id = std::strtoull(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || id == 0) {
+        return false;
+    }
+    options.window_id = id;
+    return true;
+}
+
+constexpr OptionRow option_table[] = {
+    {"display", "auto|window|fullscreen|terminal|headless",
+     "where the picture goes (default auto: a window on a desktop, else this terminal, else none)",
+     apply_display},
+    {"adapter", "vga|ega|cga|mono", "the monitor the emulated PC reports (default vga)",
+     apply_adapter},
+    {"fps", "N", "retrace rate of the emulated display, 10 to 240 (default 60)", apply_fps},
+    {"seed", "N", "seed the random numbers with N, 0 to 4294967295, instead of the time",
+     apply_seed},
+    {"seconds", "S", "end after S seconds (headless: of virtual time), as if a key was pressed",
+     apply_seconds},
+    {"time", "HH:MM:SS", "headless: where the virtual BIOS clock starts (default now)",
+     apply_time},
+    {"snapshot", "FILE.png", "write the last picture shown, as a 4:3 display shows it",
+     apply_snapshot},
+    {"trace", "FILE", "write each graphics, keyboard and clock operation, one a line",
+     apply_trace},
+    {"cells", "braille|blocks", "terminal: draw with braille dots or half blocks (default braille)",
+     apply_cells},
+    {"colours", "24bit|256|16|mono", "terminal: colour depth (default from COLORTERM/terminfo)",
+     apply_colours},
+    {"scale", "nearest|sharp|smooth", "window: how the 4:3 picture is scaled (default nearest)",
+     apply_scale},
+    {"window-id", "ID", "window: draw into this existing X window (also XSCREENSAVER_WINDOW)",
+     apply_window_id},
+    {"help", nullptr, "show this help and exit", nullptr},
+    {"version", nullptr, "show the version and exit", nullptr},
+};
+
+}  // namespace
+
+ParseOutcome parse_options(int argc, const char* const* argv, Options& options,
+                           std::string& message) {
+    ParseOutcome outcome = ParseOutcome::run;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (argument.substr(0, 2) != "--") {
+            options.program_arguments.emplace_back(argument);
+            continue;
+        }
+        std::string_view name = argument.substr(2);
+        std::string_view value;
+        bool has_value = false;
+        if (size_t equals = name.find('='); equals != std::string_view::npos) {
+            value = name.substr(equals + 1);
+            name = name.substr(0, equals);
+            has_value = true;
+        }
+        const OptionRow* row = nullptr;
+        for (const OptionRow& candidate : option_table) {
+            if (name == candidate.name) {
+                row = &candidate;
+            }
+        }
+        if (row == nullptr) {
+            message = "unknown option '--" + std::string(name) + "' (see --help)";
+            return ParseOutcome::error;
+        }
+        if (row->value == nullptr) {
+            if (has_value) {
+                message = "option '--" + std::string(name) + "' takes no value";
+                return ParseOutcome::error;
+            }
+            // --help wins over --version, and both over running, whatever their order.
+            if (name == "help") {
+                outcome = ParseOutcome::show_help;
+            } else if (outcome != ParseOutcome::show_help) {
+                outcome = ParseOutcome::show_version;
+            }
+            continue;
+        }
+        if (!has_value) {
+            if (i + 1 >= argc) {
+                message = "option '--" + std::string(name) + "' needs a value: " + row->value;
+                return ParseOutcome::error;
+            }
+            value = argv[++i];
+        }
+        if (!row->apply(value, options, message)) {
+            message = "option '--" + std::string(name) + "' does not take '" + std::string(value) +
+                      "': expected " + row->value;
+            return ParseOutcome::error;
+        }
+    }
+    if (outcome == ParseOutcome::run && options.start_time &&
+        options.display != DisplayKind::headless) {
+        message = "option '--time' needs --display=headless: other displays run on the real clock";
+        return ParseOutcome::error;
+    }
+    return outcome;
+}
+
+std::string help_text() {
+    std::string text =
+        "Usage: wirescape [OPTION]... [/T n] [/W n] [/D n] [/S]\n"
+        "Endless 3D wireframe scenes in perspective, until a key is pressed.\n"
+        "\n"
+        "Switches (letters in either case, blanks anywhere):\n"
+        "  /T n   seconds a scene is shown, 5 to 120 (default 30)\n"
+        "  /W n   horizontal scale in hundredths of the vertical, 50 to 300\n"
+        "         (default by video mode: 100 VGA, 137 EGA, 240 CGA)\n"
+        "  /D n   strength of the perspective, 0 (none) to 20 (default 4)\n"
+        "  /S     adjust width and depth with the arrow keys before the scenes; End to go on\n"
+        "\n"
+        "Options:\n";
+    for (const OptionRow& row : option_table) {
+        std::string left = std::string("  --") + row.name;
+        if (row.value != nullptr) {
+            left += std::string("=") + row.value;
+        }
+        if (left.size() < 34) {
+            left.resize(34, ' ');
+        } else {
+            left += "\n" + std::string(34, ' ');
+        }
+        text += left + row.help + "\n";
+    }
+    text +=
+        "\n"
+        "Exit status: 0 after a key, 1 after a switch error or without a suitable display,\n"
+        "2 after a wrong option, 128 + N after signal N.\n";
+    return text;
+}
+
+std::string build_command_tail(const std::vector<std::string>& arguments) {
+    // DOS keeps at most 127 characters of tail, and the carriage return after them.
+    constexpr size_t tail_capacity = 127;
+    std::string tail;
+    for (const std::string& argument : arguments) {
+        tail += ' ';
+        tail += argument;
+    }
+    if (tail.size() > tail_capacity) {
+        tail.resize(tail_capacity);
+    }
+    tail += '\r';
+    return tail;
+}
+
+}  // namespace platform

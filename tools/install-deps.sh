@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, everything wirescape's build, tests and front-ends need.
+# Safe to run again: it installs only what is missing and says nothing when all is present.
+set -euo pipefail
+
+packages=(
+    # build
+    g++ clang cmake ninja-build pkg-config
+    # libraries: PNG snapshots, the SDL2 window, terminfo for the terminal
+    libpng-dev libsdl2-dev libncurses-dev
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # the real front-ends under test: a terminal multiplexer, a virtual X server and its tools
+    tmux xvfb xdotool x11-utils xauth
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

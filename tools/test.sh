@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds wirescape and runs the whole test suite: once as built for
+# users, once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+bash tools/build.sh build
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+bash tools/build.sh build-sanitize -DWIRESCAPE_SANITIZE=ON -DWIRESCAPE_BENCHMARKS=OFF \
+    -DCMAKE_BUILD_TYPE=Debug
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
