@@ -54,7 +54,7 @@ struct Picture {
 };
 
 class Adapter {
-public:
+  public:
     // Starts in text mode, as the PC does, with a monitor of this kind attached.
     explicit Adapter(AdapterKind monitor);
 
@@ -73,7 +73,8 @@ public:
     void move_to(int16_t x, int16_t y);
     // Draws from the pen to (x, y) with rasterise_line; the pen ends at (x, y).
     void line_to(int16_t x, int16_t y);
-    // Row and column count from 1; smaller values mean 1, a column past the last means the last.
+    // Row and column count from 1; smaller values mean 1, a column past the last means the last,
+    // and text written at a row below the last is dropped.
     void set_text_cursor(int16_t row, int16_t column);
     // Clamped as set_draw_colour is.
     void set_text_colour(int16_t index);
@@ -89,7 +90,7 @@ public:
     // The 8-bit colour a palette colour value shows as on this monitor.
     Rgb shown_colour(uint32_t colour) const;
 
-private:
+  private:
     void reset(int16_t mode, int height, int colours);
     uint8_t clamp_index(int16_t index) const;
     int text_rows() const;

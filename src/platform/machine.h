@@ -34,6 +34,7 @@ struct Machine {
     std::function<void(const std::string&)> trace_sink;
     std::function<int32_t()> clock_source;
     bool in_process = false;
+    bool rasterising = true;
 };
 
 Machine& machine();

@@ -150,7 +150,11 @@ void draw_line_to(int16_t x, int16_t y) {
         trace("draw_line_to %d %d", x, y);
     }
     machine().draining = false;
-    adapter().line_to(x, y);
+    if (machine().rasterising) {
+        adapter().line_to(x, y);
+    } else {
+        adapter().move_to(x, y);
+    }
 }
 
 void set_text_cursor(int16_t row, int16_t column) {

@@ -230,6 +230,8 @@ void set_clock_source(std::function<int32_t()> source) {
     machine().clock_source = std::move(source);
 }
 
+void set_rasterising(bool on) { machine().rasterising = on; }
+
 const Adapter& current_adapter() { return *machine().adapter; }
 
 void write_snapshot_once() {

@@ -37,6 +37,10 @@ void set_trace_sink(std::function<void(const std::string& line)> sink);
 // empty one gives the clock back).
 void set_clock_source(std::function<int32_t()> source);
 
+// For benchmarks: with false, lines move the pen but set no pixels, so that the frame step can be
+// timed apart from the rasteriser.
+void set_rasterising(bool on);
+
 // For tests: the adapter as it is now.
 const Adapter& current_adapter();
 

@@ -100,9 +100,9 @@ void end_if_key_pressed() {
     if (key_waiting() == 0) {
         return;
     }
-    while (key_waiting() != 0) {
+    do {
         read_key_char();
-    }
+    } while (key_waiting() != 0);
     select_video_mode(mode_restore);
     exit_program(0);
 }

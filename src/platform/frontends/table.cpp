@@ -4,12 +4,14 @@
 // monitor, so the program says what it always said where no suitable display is present.
 #include "platform/frontend.h"
 #include "platform/frontends/headless.h"
+#include "platform/frontends/terminal/terminal_front_end.h"
 
 namespace platform {
 
 namespace {
 
 constexpr FrontEndEntry front_ends[] = {
+    {DisplayKind::terminal, "terminal", terminal_reachable, make_terminal_front_end},
     {DisplayKind::headless, "headless", nullptr, make_headless_front_end},
 };
 

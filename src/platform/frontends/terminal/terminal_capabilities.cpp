@@ -1,0 +1,328 @@
+#include "platform/frontends/terminal/terminal_capabilities.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/frontends/terminal/terminfo.h"
+#include "platform/keyboard.h"
+
+namespace platform::terminal {
+
+namespace {
+
+bool flag_capability(const char* name) {
+    // Some entries give RGB as a number (bits per channel) or a string instead of a flag.
+    return terminfo_flag(name) || terminfo_number(name) > 0 || !terminfo_string(name).empty();
+}
+
+std::string expand(const std::string& pattern, int first, int second = 0) {
+    return terminfo_expand(pattern, first, second);
+}
+
+void append_number(std::string& out, int value) {
+    char digits[12];
+    int count = 0;
+    unsigned magnitude = value < 0 ? 0u : static_cast<unsigned>(value);
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0) {
+        out += digits[--count];
+    }
+}
+
+void ansi_cursor_address(std::string& out, int row, int column) {
+    out += "\x1b[";
+    append_number(out, row + 1);
+    out += ';';
+    append_number(out, column + 1);
+    out += 'H';
+}
+
+void ansi_cursor_right(std::string& out, int columns) {
+    out += "\x1b[";
+    append_number(out, columns);
+    out += 'C';
+}
+
+// Does the terminfo string give exactly what the direct formatter gives, for a spread of
+// arguments from the smallest to beyond any real screen?
+bool same_as_ansi_cursor_address(const std::string& pattern) {
+    constexpr int probes[][2] = {{0, 0}, {0, 9}, {9, 0}, {23, 79}, {99, 100}, {998, 1234}};
+    for (const auto& probe : probes) {
+        std::string direct;
+        ansi_cursor_address(direct, probe[0], probe[1]);
+        if (expand(pattern, probe[0], probe[1]) != direct) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool same_as_ansi_cursor_right(const std::string& pattern) {
+    for (int probe : {1, 2, 9, 10, 99, 100, 1234}) {
+        std::string direct;
+        ansi_cursor_right(direct, probe);
+        if (expand(pattern, probe) != direct) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct KeyCapability {
+    const char* name;
+    uint16_t code;
+};
+
+constexpr KeyCapability key_capabilities[] = {
+    {"kcuu1", bios_up},          {"kcud1", bios_down},   {"kcub1", bios_left},
+    {"kcuf1", bios_right},       {"kend", bios_end},     {"khome", bios_home},
+    {"kich1", bios_insert},      {"kdch1", bios_delete}, {"kpp", bios_page_up},
+    {"knp", bios_page_down},     {"kf1", 0x3B00},        {"kf2", 0x3C00},
+    {"kf3", 0x3D00},             {"kf4", 0x3E00},        {"kf5", 0x3F00},
+    {"kf6", 0x4000},             {"kf7", 0x4100},        {"kf8", 0x4200},
+    {"kf9", 0x4300},             {"kf10", 0x4400},       {"kf11", bios_f11},
+    {"kf12", bios_f12},
+};
+
+struct Rgb8 {
+    int red, green, blue;
+};
+
+// The colours xterm gives the sixteen ANSI indices, which most terminals follow closely.
+constexpr Rgb8 ansi_colours[16] = {
+    {0, 0, 0},       {205, 0, 0},     {0, 205, 0},     {205, 205, 0},
+    {0, 0, 238},     {205, 0, 205},   {0, 205, 205},   {229, 229, 229},
+    {127, 127, 127}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
+    {92, 92, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
+};
+
+// A cheap weighting of the channels by how much the eye sees of each.
+int distance(const Rgb8& a, const Rgb8& b) {
+    int red = a.red - b.red, green = a.green - b.green, blue = a.blue - b.blue;
+    return 2 * red * red + 4 * green * green + 3 * blue * blue;
+}
+
+constexpr int cube_levels[6] = {0, 95, 135, 175, 215, 255};
+
+int nearest_cube_level(int value) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i) {
+        if (std::abs(cube_levels[i] - value) < std::abs(cube_levels[best] - value)) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+int nearest_256(const Rgb8& colour) {
+    int r = nearest_cube_level(colour.red);
+    int g = nearest_cube_level(colour.green);
+    int b = nearest_cube_level(colour.blue);
+    Rgb8 cube{cube_levels[r], cube_levels[g], cube_levels[b]};
+    int best = 16 + 36 * r + 6 * g + b;
+    int best_distance = distance(colour, cube);
+    // The grey ramp 232 to 255 runs from 8 to 238 in steps of 10.
+    int average = (colour.red + colour.green + colour.blue) / 3;
+    int step = average < 8 ? 0 : (average - 8 + 5) / 10;
+    if (step > 23) {
+        step = 23;
+    }
+    int level = 8 + 10 * step;
+    if (distance(colour, Rgb8{level, level, level}) < best_distance) {
+        best = 232 + step;
+    }
+    return best;
+}
+
+int nearest_ansi(const Rgb8& colour, int count) {
+    int best = 0;
+    for (int i = 1; i < count; ++i) {
+        if (distance(colour, ansi_colours[i]) < distance(colour, ansi_colours[best])) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+bool load_terminal_capabilities(const char* terminal_type, int descriptor,
+                                TerminalCapabilities& capabilities, std::string& message) {
+    const char* type = terminal_type != nullptr ? terminal_type : std::getenv("TERM");
+    if (type == nullptr || *type == '\0') {
+        message = "the terminal type is not set (TERM is empty)";
+        return false;
+    }
+    int loaded_entry = terminfo_load(type, descriptor);
+    if (loaded_entry != 1) {
+        message = loaded_entry < 0 ? "no terminfo database was found"
+                                   : "terminal type '" + std::string(type) +
+                                         "' is not known to terminfo";
+        return false;
+    }
+    TerminalCapabilities loaded;
+    loaded.name = type;
+    loaded.cursor_address = terminfo_string("cup");
+    if (loaded.cursor_address.empty()) {
+        message = "terminal type '" + loaded.name + "' cannot place the cursor";
+        return false;
+    }
+    loaded.cursor_right = terminfo_string("cuf");
+    loaded.clear_screen = terminfo_string("clear");
+    loaded.enter_alternate = terminfo_string("smcup");
+    loaded.leave_alternate = terminfo_string("rmcup");
+    loaded.hide_cursor = terminfo_string("civis");
+    loaded.show_cursor = terminfo_string("cnorm");
+    loaded.reset_attributes = terminfo_string("sgr0");
+    loaded.default_colours = terminfo_string("op");
+    loaded.set_foreground = terminfo_string("setaf");
+    loaded.set_background = terminfo_string("setab");
+    loaded.bell = terminfo_string("bel");
+    loaded.max_colours = terminfo_number("colors");
+    loaded.direct_colour = flag_capability("RGB") || flag_capability("Tc");
+    loaded.bottom_right_scrolls = terminfo_flag("am") && !terminfo_flag("xenl");
+    for (const KeyCapability& key : key_capabilities) {
+        std::string sequence = terminfo_string(key.name);
+        if (!sequence.empty()) {
+            loaded.keys.emplace_back(std::move(sequence), key.code);
+        }
+    }
+    capabilities = std::move(loaded);
+    return true;
+}
+
+ColourDepth choose_colour_depth(ColourDepth requested, const char* colorterm,
+                                const TerminalCapabilities& capabilities) {
+    if (requested != ColourDepth::automatic) {
+        return requested;
+    }
+    bool can_reset = !capabilities.default_colours.empty() ||
+                     !capabilities.reset_attributes.empty();
+    if (!can_reset) {
+        // Colours that cannot be taken back would stay on the user's terminal.
+        return ColourDepth::mono;
+    }
+    if (colorterm != nullptr &&
+        (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
+        return ColourDepth::truecolour;
+    }
+    if (capabilities.direct_colour) {
+        return ColourDepth::truecolour;
+    }
+    if (capabilities.set_foreground.empty()) {
+        return ColourDepth::mono;
+    }
+    if (capabilities.max_colours >= 256) {
+        return ColourDepth::colours256;
+    }
+    if (capabilities.max_colours >= 8) {
+        return ColourDepth::colours16;
+    }
+    return ColourDepth::mono;
+}
+
+ColourKey colour_key_for(ColourDepth depth, int max_colours, uint8_t red, uint8_t green,
+                         uint8_t blue) {
+    Rgb8 colour{red, green, blue};
+    switch (depth) {
+        case ColourDepth::truecolour:
+            return direct_colour(red, green, blue);
+        case ColourDepth::colours256:
+            return indexed_colour(nearest_256(colour));
+        case ColourDepth::colours16:
+            return indexed_colour(nearest_ansi(colour, max_colours >= 16 ? 16 : 8));
+        case ColourDepth::automatic:
+        case ColourDepth::mono:
+            break;
+    }
+    return default_colour;
+}
+
+TerminalCodes::TerminalCodes(const TerminalCapabilities& capabilities)
+    : capabilities_(capabilities),
+      cursor_address_(capabilities.cursor_address),
+      cursor_right_(capabilities.cursor_right) {
+    ansi_cursor_address_ = same_as_ansi_cursor_address(cursor_address_);
+    ansi_cursor_right_ = !cursor_right_.empty() && same_as_ansi_cursor_right(cursor_right_);
+    plain_ = !capabilities.default_colours.empty() ? capabilities.default_colours
+                                                   : capabilities.reset_attributes;
+    int indices = capabilities.max_colours > 256 ? 256 : capabilities.max_colours;
+    for (int index = 0; index < indices; ++index) {
+        foregrounds_.push_back(expand(capabilities.set_foreground, index));
+        backgrounds_.push_back(expand(capabilities.set_background, index));
+    }
+}
+
+void TerminalCodes::move_to(std::string& out, int row, int column) const {
+    if (ansi_cursor_address_) {
+        ansi_cursor_address(out, row, column);
+    } else {
+        out += expand(cursor_address_, row, column);
+    }
+}
+
+void TerminalCodes::move_right(std::string& out, int columns) const {
+    if (ansi_cursor_right_) {
+        ansi_cursor_right(out, columns);
+    } else {
+        out += expand(cursor_right_, columns);
+    }
+}
+
+namespace {
+
+void direct_colour_code(std::string& out, char layer, ColourKey colour) {
+    out += "\x1b[";
+    out += layer;
+    out += "8;2;";
+    append_number(out, static_cast<int>(colour >> 16 & 0xFF));
+    out += ';';
+    append_number(out, static_cast<int>(colour >> 8 & 0xFF));
+    out += ';';
+    append_number(out, static_cast<int>(colour & 0xFF));
+    out += 'm';
+}
+
+// An index beyond the entry's colours, asked for with --colours: the xterm code, which the
+// terminals that have more colours than their entry says understand.
+void indexed_colour_code(std::string& out, char layer, size_t index) {
+    out += "\x1b[";
+    out += layer;
+    out += "8;5;";
+    append_number(out, static_cast<int>(index));
+    out += 'm';
+}
+
+}  // namespace
+
+void TerminalCodes::foreground(std::string& out, ColourKey colour) const {
+    if ((colour & direct_colour_tag) != 0) {
+        direct_colour_code(out, '3', colour);
+    } else if ((colour & indexed_colour_tag) != 0) {
+        size_t index = colour & 0xFF;
+        if (index < foregrounds_.size()) {
+            out += foregrounds_[index];
+        } else {
+            indexed_colour_code(out, '3', index);
+        }
+    }
+}
+
+void TerminalCodes::background(std::string& out, ColourKey colour) const {
+    if ((colour & direct_colour_tag) != 0) {
+        direct_colour_code(out, '4', colour);
+    } else if ((colour & indexed_colour_tag) != 0) {
+        size_t index = colour & 0xFF;
+        if (index < backgrounds_.size()) {
+            out += backgrounds_[index];
+        } else {
+            indexed_colour_code(out, '4', index);
+        }
+    }
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,100 @@
+// What the terminal front-end needs to know of a text terminal, taken from its terminfo entry,
+// and the control sequences it writes, made from those capabilities.
+//
+// Only the terminfo database is asked (setupterm, tigetstr, tigetnum, tigetflag, tiparm); no
+// curses screen is ever set up. Parameterised strings that have the common ANSI form are
+// recognised once, by expanding them through terminfo and comparing, and are then formatted
+// directly, so that a picture with a thousand cursor moves does not parse a thousand strings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/options.h"
+
+namespace platform::terminal {
+
+// The capabilities of one terminal type, as terminfo names them.
+struct TerminalCapabilities {
+    std::string name;                // the terminal type, from TERM
+    std::string cursor_address;      // cup: move to (row, column), both from 0
+    std::string cursor_right;        // cuf: move right by n columns (may be empty)
+    std::string clear_screen;        // clear: blank the screen, cursor home
+    std::string enter_alternate;     // smcup: the screen programs use, with its own contents
+    std::string leave_alternate;     // rmcup
+    std::string hide_cursor;         // civis
+    std::string show_cursor;         // cnorm
+    std::string reset_attributes;    // sgr0
+    std::string default_colours;     // op: the terminal's own foreground and background
+    std::string set_foreground;      // setaf: one of max_colours colours
+    std::string set_background;      // setab
+    std::string bell;                // bel
+    int max_colours = 0;             // colors; 0 or less: none
+    bool direct_colour = false;      // RGB (ncurses) or Tc (tmux): 24-bit colour codes work
+    bool bottom_right_scrolls = false;  // am without xenl: writing the last cell scrolls
+    // The cursor and editing keys' strings (kcuu1, kend, ...) with the BIOS codes they give.
+    std::vector<std::pair<std::string, uint16_t>> keys;
+};
+
+// Called by the front-end when it opens (and by its reachability test): reads the entry of
+// terminal_type (nullptr: TERM) for the terminal on descriptor. False, with a one-line
+// message, when the type is unknown or cannot place the cursor.
+bool load_terminal_capabilities(const char* terminal_type, int descriptor,
+                                TerminalCapabilities& capabilities, std::string& message);
+
+// The colour depth to draw with: the --colours choice, else 24-bit where COLORTERM says so or
+// the entry has RGB or Tc, else 256 where the entry has that many, else 16 (8 will do, with
+// the bright half mapped onto them), else none.
+ColourDepth choose_colour_depth(ColourDepth requested, const char* colorterm,
+                                const TerminalCapabilities& capabilities);
+
+// A colour as the terminal is told it: the terminal's own colour, an indexed colour or 24-bit.
+using ColourKey = uint32_t;
+inline constexpr ColourKey default_colour = 0;
+inline constexpr ColourKey indexed_colour_tag = 0x01000000;
+inline constexpr ColourKey direct_colour_tag = 0x02000000;
+inline constexpr ColourKey indexed_colour(int index) {
+    return indexed_colour_tag | static_cast<uint32_t>(index);
+}
+inline constexpr ColourKey direct_colour(uint8_t red, uint8_t green, uint8_t blue) {
+    return direct_colour_tag | static_cast<uint32_t>(red) << 16 |
+           static_cast<uint32_t>(green) << 8 | blue;
+}
+
+// The nearest colour of the depth to an 8-bit colour: the xterm cube and grey ramp for 256,
+// the sixteen ANSI colours (or the first eight) for 16, the colour itself for 24-bit, and the
+// terminal's own colour for mono.
+ColourKey colour_key_for(ColourDepth depth, int max_colours, uint8_t red, uint8_t green,
+                         uint8_t blue);
+
+// The control sequences the encoder and the front-end write, built once from capabilities.
+class TerminalCodes {
+public:
+    explicit TerminalCodes(const TerminalCapabilities& capabilities);
+
+    void move_to(std::string& out, int row, int column) const;
+    // Empty when the terminal has no cuf; move_to serves then.
+    bool can_move_right() const { return !cursor_right_.empty(); }
+    void move_right(std::string& out, int columns) const;
+    void foreground(std::string& out, ColourKey colour) const;
+    void background(std::string& out, ColourKey colour) const;
+    // Back to the terminal's own colours (and no other attribute).
+    const std::string& plain() const { return plain_; }
+    const std::string& clear() const { return capabilities_.clear_screen; }
+    const TerminalCapabilities& capabilities() const { return capabilities_; }
+
+private:
+    TerminalCapabilities capabilities_;
+    std::string cursor_address_;
+    std::string cursor_right_;
+    bool ansi_cursor_address_ = false;
+    bool ansi_cursor_right_ = false;
+    std::string plain_;
+    // setaf and setab expanded for every index the terminal has (at most 256).
+    std::vector<std::string> foregrounds_;
+    std::vector<std::string> backgrounds_;
+};
+
+}  // namespace platform::terminal

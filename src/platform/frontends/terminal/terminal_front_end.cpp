@@ -1,0 +1,486 @@
+#include "platform/frontends/terminal/terminal_front_end.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <optional>
+
+#include "platform/bios_clock.h"
+#include "platform/frontends/terminal/cell_encoder.h"
+#include "platform/frontends/terminal/input_parser.h"
+#include "platform/frontends/terminal/terminal_capabilities.h"
+#include "platform/frontends/terminal/terminal_output.h"
+
+namespace platform {
+
+namespace {
+
+using terminal::CellEncoder;
+using terminal::InputParser;
+using terminal::TerminalCapabilities;
+using terminal::TerminalCodes;
+using terminal::TerminalOutput;
+using terminal::write_fully;
+
+// How long giving the terminal back may wait on a terminal that takes nothing.
+constexpr int restore_patience_milliseconds = 2000;
+constexpr size_t restore_capacity = 512;
+constexpr int fallback_columns = 80, fallback_rows = 24;
+// Cancels a control sequence the terminal may be in the middle of (an interrupted picture), so
+// that the sequences after it are read from their first byte.
+constexpr char cancel_sequence = '\x18';
+
+// What the handlers of SIGWINCH, SIGTSTP and SIGCONT leave for the front-end: a flag each, and
+// a byte in the event pipe to wake its waits. One terminal front-end at a time owns them.
+volatile sig_atomic_t resize_seen = 0;
+volatile sig_atomic_t stop_asked = 0;
+volatile sig_atomic_t continue_seen = 0;
+int event_pipe_write = -1;
+
+void on_terminal_event(int number) {
+    const int saved_errno = errno;
+    if (number == SIGWINCH) {
+        resize_seen = 1;
+    } else if (number == SIGTSTP) {
+        stop_asked = 1;
+    } else if (number == SIGCONT) {
+        continue_seen = 1;
+    }
+    if (event_pipe_write >= 0) {
+        [[maybe_unused]] ssize_t ignored = write(event_pipe_write, "", 1);
+    }
+    errno = saved_errno;
+}
+
+// Everything giving the terminal back takes, made ready while taking it over, so that a fault
+// handler can do it with two system calls and nothing else.
+struct Restore {
+    volatile sig_atomic_t armed = 0;
+    int output = -1;
+    int terminal = -1;
+    bool modes_saved = false;
+    termios modes{};
+    char bytes[restore_capacity];
+    size_t size = 0;
+};
+Restore restore;
+
+// Async-signal-safe; does its work once per taking over.
+void give_back_terminal() noexcept {
+    if (restore.armed == 0) {
+        return;
+    }
+    restore.armed = 0;
+    write_fully(restore.output, restore.bytes, restore.size, restore_patience_milliseconds);
+    if (restore.modes_saved) {
+        tcsetattr(restore.terminal, TCSANOW, &restore.modes);
+    }
+}
+
+constexpr int handled_signals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+
+class TerminalFrontEnd final : public FrontEnd {
+public:
+    ~TerminalFrontEnd() override {
+        leave_graphics();
+        for (int descriptor : {own_input_, own_output_, event_pipe_[0], event_pipe_[1]}) {
+            if (descriptor >= 0) {
+                close(descriptor);
+            }
+        }
+        event_pipe_write = -1;
+    }
+
+    bool open(const Options& options, std::string& message) override {
+        if (isatty(STDOUT_FILENO) == 0) {
+            message = "--display=terminal needs a terminal on standard output";
+            return false;
+        }
+        TerminalCapabilities capabilities;
+        if (!terminal::load_terminal_capabilities(nullptr, STDOUT_FILENO, capabilities, message)) {
+            return false;
+        }
+        open_descriptors();
+        if (pipe2(event_pipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
+            message = std::string("cannot make a pipe: ") + std::strerror(errno);
+            return false;
+        }
+        const ColourDepth depth = terminal::choose_colour_depth(
+            options.colours, std::getenv("COLORTERM"), capabilities);
+        codes_.emplace(capabilities);
+        encoder_.emplace(*codes_, options.cells, depth);
+        parser_.emplace(capabilities.keys);
+        period_ = 1000000000 / (options.fps > 0 ? options.fps : 60);
+        bell_ = capabilities.bell.empty() ? "\a" : capabilities.bell;
+        enter_sequence_ = capabilities.enter_alternate + capabilities.hide_cursor;
+        build_restore_sequence(capabilities);
+        return true;
+    }
+
+    void enter_graphics(const Picture&) override {
+        if (!entered_) {
+            install_handlers();
+            take_terminal();
+            entered_ = true;
+        }
+        // A new mode starts with a cleared screen; show the next picture whole.
+        encoder_->repaint_all();
+        repaint_ = true;
+    }
+
+    void leave_graphics() override {
+        if (!entered_) {
+            return;
+        }
+        entered_ = false;
+        output_.drop();
+        give_back_terminal();
+        remove_handlers();
+        have_picture_ = false;
+        // What the program wrote to the console meanwhile, now that it cannot spoil the picture.
+        for (int descriptor : {STDOUT_FILENO, STDERR_FILENO}) {
+            std::string& text = held_console_text_[descriptor - 1];
+            if (!text.empty()) {
+                FrontEnd::write_console(descriptor, text.c_str());
+                text.clear();
+            }
+        }
+    }
+
+    void show(const Picture& picture) override {
+        if (!entered_) {
+            return;
+        }
+        last_picture_ = picture;
+        have_picture_ = true;
+        handle_events();
+        if (!output_.flush() || !terminal_has_room()) {
+            // The terminal is still busy with an earlier picture: this one is dropped, and the
+            // next one shows what changed since the last that went out.
+            skipped_ = true;
+            return;
+        }
+        skipped_ = false;
+        if (!repaint_ && picture.serial == shown_serial_) {
+            return;
+        }
+        frame_.clear();
+        encoder_->encode(picture, frame_);
+        shown_serial_ = picture.serial;
+        repaint_ = false;
+        output_.send(frame_);
+    }
+
+    bool wait_for_retrace() override {
+        int64_t now = monotonic_nanoseconds();
+        if (next_retrace_ == 0 || now - next_retrace_ > period_) {
+            // The first retrace, or after a stall: count from now instead of catching up.
+            next_retrace_ = now + period_;
+        }
+        while (pending_signal() == 0) {
+            now = monotonic_nanoseconds();
+            if (now >= next_retrace_) {
+                break;
+            }
+            wait_for_events(next_retrace_ - now, false);
+            handle_events();
+        }
+        next_retrace_ += period_;
+        return pending_signal() == 0;
+    }
+
+    void poll_keys(KeyboardBuffer& keyboard) override {
+        if (!entered_) {
+            return;
+        }
+        read_keys(keyboard);
+    }
+
+    bool wait_for_key(KeyboardBuffer& keyboard) override {
+        for (;;) {
+            if (entered_) {
+                read_keys(keyboard);
+            }
+            if (keyboard.code_waiting()) {
+                return true;
+            }
+            if (!entered_ || input_closed_ || pending_signal() != 0) {
+                return false;
+            }
+            int64_t deadline = parser_->deadline();
+            int64_t timeout = deadline < 0 ? -1 : deadline - monotonic_nanoseconds();
+            wait_for_events(timeout < 0 && deadline >= 0 ? 0 : timeout, true);
+            handle_events();
+            if (have_picture_ && (repaint_ || (skipped_ && !output_.busy()))) {
+                // Nothing else will show it while the program waits for this key.
+                show(last_picture_);
+            }
+        }
+    }
+
+    int32_t clock_ticks() override { return real_clock_ticks(); }
+
+    void restore_after_fault() noexcept override { give_back_terminal(); }
+
+    void write_console(int descriptor, const char* text) override {
+        if (!entered_ || (descriptor != STDOUT_FILENO && descriptor != STDERR_FILENO)) {
+            FrontEnd::write_console(descriptor, text);
+            return;
+        }
+        // The bell rings in the terminal; newlines would scroll the picture, and other text
+        // waits until the terminal is given back.
+        for (const char* c = text; *c != '\0'; ++c) {
+            if (*c == '\a') {
+                output_.send(bell_);
+            } else if (*c != '\n' && *c != '\r') {
+                held_console_text_[descriptor - 1] += *c;
+            }
+        }
+    }
+
+private:
+    void open_descriptors() {
+        // Pictures go out through a descriptor of their own, so that making it non-blocking
+        // leaves the shell's standard output as it was.
+        const char* path = ttyname(STDOUT_FILENO);
+        if (path != nullptr) {
+            own_output_ = ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        }
+        output_descriptor_ = own_output_ >= 0 ? own_output_ : STDOUT_FILENO;
+        output_.attach(output_descriptor_);
+        if (isatty(STDIN_FILENO) != 0) {
+            input_descriptor_ = STDIN_FILENO;
+        } else if (path != nullptr) {
+            // Keys come from the terminal the picture is on, whatever standard input is.
+            own_input_ = ::open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+            input_descriptor_ = own_input_;
+        }
+        if (input_descriptor_ < 0) {
+            input_closed_ = true;
+        }
+    }
+
+    void build_restore_sequence(const TerminalCapabilities& capabilities) {
+        std::string sequence(1, cancel_sequence);
+        sequence += !capabilities.reset_attributes.empty() ? capabilities.reset_attributes
+                                                           : capabilities.default_colours;
+        sequence += capabilities.show_cursor;
+        if (!capabilities.leave_alternate.empty()) {
+            sequence += capabilities.leave_alternate;
+        } else {
+            // Without a screen of its own the picture would stay on the user's.
+            sequence += capabilities.clear_screen;
+        }
+        restore.size = std::min(sequence.size(), restore_capacity);
+        std::memcpy(restore.bytes, sequence.data(), restore.size);
+        restore.output = output_descriptor_;
+        restore.terminal = input_descriptor_ >= 0 ? input_descriptor_ : STDOUT_FILENO;
+    }
+
+    void install_handlers() {
+        event_pipe_write = event_pipe_[1];
+        struct sigaction action {};
+        action.sa_handler = on_terminal_event;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < std::size(handled_signals); ++i) {
+            sigaction(handled_signals[i], &action, &previous_actions_[i]);
+        }
+        resize_seen = 0;
+        stop_asked = 0;
+        continue_seen = 0;
+    }
+
+    void remove_handlers() {
+        for (size_t i = 0; i < std::size(handled_signals); ++i) {
+            sigaction(handled_signals[i], &previous_actions_[i], nullptr);
+        }
+    }
+
+    // Raw mode, the alternate screen, no cursor. The modes found first are the ones given back,
+    // however often the terminal is taken over again after a stop.
+    void take_terminal() {
+        if (!restore.modes_saved && tcgetattr(restore.terminal, &restore.modes) == 0) {
+            restore.modes_saved = true;
+        }
+        restore.armed = 1;
+        if (restore.modes_saved) {
+            termios raw = restore.modes;
+            // Every byte the terminal sends is a key: no line editing, no echo, no signals from
+            // Ctrl+C or Ctrl+Z, no flow control, Enter as the carriage return it is.
+            raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR |
+                                                   IGNCR | ICRNL | IXON);
+            raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+            raw.c_cc[VMIN] = 1;
+            raw.c_cc[VTIME] = 0;
+            tcsetattr(restore.terminal, TCSANOW, &raw);
+        }
+        write_fully(output_descriptor_, enter_sequence_.data(), enter_sequence_.size(),
+                    restore_patience_milliseconds);
+        update_size();
+    }
+
+    void update_size() {
+        winsize size{};
+        int columns = fallback_columns, rows = fallback_rows, cell_width = 0, cell_height = 0;
+        if (ioctl(output_descriptor_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+            size.ws_row > 0) {
+            columns = size.ws_col;
+            rows = size.ws_row;
+            cell_width = size.ws_xpixel / size.ws_col;
+            cell_height = size.ws_ypixel / size.ws_row;
+        }
+        encoder_->set_size(columns, rows, cell_width, cell_height);
+        repaint_ = true;
+    }
+
+    // Acts on what the signal handlers left: a resize re-fits the picture, a stop gives the
+    // terminal back and stops, a continue takes it over again.
+    void handle_events() {
+        char drained[64];
+        while (read(event_pipe_[0], drained, sizeof drained) > 0) {
+        }
+        if (!entered_) {
+            return;
+        }
+        if (stop_asked != 0) {
+            stop_asked = 0;
+            output_.drop();
+            give_back_terminal();
+            // SIGSTOP rather than the default SIGTSTP, which the kernel would drop for a
+            // process group without a shell to resume it.
+            kill(getpid(), SIGSTOP);
+            // Running again: SIGCONT has come.
+            continue_seen = 1;
+        }
+        if (continue_seen != 0) {
+            continue_seen = 0;
+            resize_seen = 0;
+            output_.drop();
+            take_terminal();
+            encoder_->repaint_all();
+        }
+        if (resize_seen != 0) {
+            resize_seen = 0;
+            update_size();
+        }
+    }
+
+    // Sleeps until timeout nanoseconds (-1: for ever) have passed, a key (with keys), a
+    // signal or an event comes, or the terminal takes more of a picture that waits.
+    void wait_for_events(int64_t timeout, bool keys) {
+        pollfd watched[4];
+        nfds_t count = 0;
+        watched[count++] = {event_pipe_[0], POLLIN, 0};
+        if (signal_wakeup_fd() >= 0) {
+            watched[count++] = {signal_wakeup_fd(), POLLIN, 0};
+        }
+        const nfds_t output_slot = count;
+        if (output_.busy()) {
+            watched[count++] = {output_descriptor_, POLLOUT, 0};
+        }
+        if (keys && input_descriptor_ >= 0 && !input_closed_) {
+            watched[count++] = {input_descriptor_, POLLIN, 0};
+        }
+        timespec limit{};
+        if (timeout >= 0) {
+            limit.tv_sec = static_cast<time_t>(timeout / 1000000000);
+            limit.tv_nsec = static_cast<long>(timeout % 1000000000);
+        }
+        int ready = ppoll(watched, count, timeout >= 0 ? &limit : nullptr, nullptr);
+        if (ready > 0 && output_slot < count && watched[output_slot].fd == output_descriptor_ &&
+            (watched[output_slot].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+            output_.flush();
+        }
+    }
+
+    void read_keys(KeyboardBuffer& keyboard) {
+        if (input_descriptor_ < 0 || input_closed_) {
+            return;
+        }
+        char bytes[512];
+        // A bounded number of reads, so that a flood of input cannot hold up the picture.
+        for (int reads = 0; reads < 16; ++reads) {
+            pollfd input{input_descriptor_, POLLIN, 0};
+            if (poll(&input, 1, 0) <= 0) {
+                break;
+            }
+            if ((input.revents & POLLNVAL) != 0) {
+                input_closed_ = true;
+                break;
+            }
+            ssize_t count = read(input_descriptor_, bytes, sizeof bytes);
+            if (count > 0) {
+                parser_->feed(bytes, static_cast<size_t>(count), monotonic_nanoseconds(),
+                              keyboard);
+            } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+                // End of input, or the terminal hung up: no key can come any more.
+                input_closed_ = true;
+                break;
+            }
+        }
+        parser_->expire(monotonic_nanoseconds(), keyboard);
+    }
+
+    // Where pictures go out on the shell's own (blocking) descriptor, a picture is written
+    // only when the terminal has room for more.
+    bool terminal_has_room() const {
+        if (own_output_ >= 0) {
+            return true;
+        }
+        pollfd room{output_descriptor_, POLLOUT, 0};
+        return poll(&room, 1, 0) > 0 && (room.revents & POLLOUT) != 0;
+    }
+
+    std::optional<TerminalCodes> codes_;
+    std::optional<CellEncoder> encoder_;
+    std::optional<InputParser> parser_;
+    TerminalOutput output_;
+    int own_output_ = -1, own_input_ = -1;
+    int output_descriptor_ = STDOUT_FILENO, input_descriptor_ = -1;
+    int event_pipe_[2] = {-1, -1};
+    bool input_closed_ = false;
+    bool entered_ = false;
+    struct sigaction previous_actions_[std::size(handled_signals)] {};
+    std::string enter_sequence_;
+    std::string bell_;
+    std::string frame_;
+    std::string held_console_text_[2];
+    int64_t period_ = 1000000000 / 60;
+    int64_t next_retrace_ = 0;
+    Picture last_picture_{};
+    bool have_picture_ = false;
+    bool repaint_ = true;
+    bool skipped_ = false;
+    uint64_t shown_serial_ = 0;
+};
+
+}  // namespace
+
+bool terminal_reachable(const Options&) {
+    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+        return false;
+    }
+    static int known = -1;
+    if (known < 0) {
+        TerminalCapabilities capabilities;
+        std::string message;
+        known = terminal::load_terminal_capabilities(nullptr, STDOUT_FILENO, capabilities, message)
+                    ? 1
+                    : 0;
+    }
+    return known == 1;
+}
+
+std::unique_ptr<FrontEnd> make_terminal_front_end() { return std::make_unique<TerminalFrontEnd>(); }
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+// When the window front-end presents its pictures: at the emulated display's retrace, --fps
+// times a second on the monotonic clock, or at the desktop's own vertical retrace where that is
+// measured to keep the same pace. All times are monotonic nanoseconds.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace platform::window {
+
+class PresentPacing {
+public:
+    explicit PresentPacing(int rate_per_second);
+
+    int64_t period() const { return period_; }
+
+    // Called when the renderer has just been asked to wait for the display's retrace at every
+    // present. Until the next verdict, presents are measured: the display's retrace is used
+    // only where it comes once a period, as a 60 Hz retrace does for --fps=60 and a 120 Hz one
+    // does when every other one is waited for.
+    void try_display_retrace();
+    bool using_display_retrace() const { return mode_ != Mode::timer; }
+
+    // Called before every present: the moment to present at. On the timer, the next retrace of
+    // an even grid (after a stall of more than a period the grid starts again from now rather
+    // than rushing through the missed ones). With the display's retrace, a little before it is
+    // due, so the present itself waits for it, but never so early that more than 1.05 x the
+    // rate of pictures a second could be shown.
+    int64_t deadline(int64_t now);
+
+    enum class Verdict { unchanged, keep_display_retrace, stop_display_retrace };
+
+    // Called after every present with the moment it returned; with the display's retrace the
+    // intervals between them are judged. stop_display_retrace: they were not once a period,
+    // so the renderer's wait must be switched off; the timer paces from now on.
+    Verdict presented(int64_t when);
+
+    // Called when presents stop for a while (the window hidden or minimised) and again when
+    // they start: the gap is no interval of the display's, and the timer takes over meanwhile.
+    void suspend_display_retrace(bool suspended);
+
+private:
+    enum class Mode { timer, trial, display };
+    bool intervals_are_retraces() const;
+
+    int64_t period_;
+    Mode mode_ = Mode::timer;
+    bool suspended_ = false;
+    int64_t next_ = 0;
+    int64_t last_present_ = 0;
+    std::vector<int64_t> intervals_;
+};
+
+}  // namespace platform::window

@@ -1,0 +1,48 @@
+#include "platform/frontends/window/picture.h"
+
+#include <algorithm>
+#include <array>
+
+namespace platform::window {
+
+Area fit_four_by_three(int output_width, int output_height) {
+    if (output_width <= 0 || output_height <= 0) {
+        return Area{0, 0, 0, 0};
+    }
+    // Wider than 4:3: the height is full and bars go left and right; otherwise the width is.
+    // Rounded to the nearest pixel, so 1000 x 500 gives 667 rather than a bar one pixel wider.
+    const int64_t width = output_width, height = output_height;
+    if (width * 3 >= height * 4) {
+        const int fitted = static_cast<int>(std::min<int64_t>((height * 8 + 3) / 6, width));
+        return Area{(output_width - fitted) / 2, 0, fitted, output_height};
+    }
+    const int fitted = static_cast<int>(std::min<int64_t>((width * 6 + 4) / 8, height));
+    return Area{0, (output_height - fitted) / 2, output_width, fitted};
+}
+
+Size sharp_intermediate(const Area& area, int picture_width, int picture_height) {
+    if (picture_width <= 0 || picture_height <= 0) {
+        return Size{0, 0};
+    }
+    const int across = std::max(1, area.width / picture_width);
+    const int down = std::max(1, area.height / picture_height);
+    return Size{picture_width * across, picture_height * down};
+}
+
+void convert_picture(const Picture& picture, uint32_t* target, int pitch) {
+    std::array<uint32_t, palette_size> shown{};
+    for (int index = 0; index < palette_size; ++index) {
+        shown[index] = argb(picture.colours[index]);
+    }
+    for (int y = 0; y < picture.height; ++y) {
+        const uint8_t* source = picture.pixels + static_cast<size_t>(y) * picture.width;
+        uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target) +
+                                                    static_cast<size_t>(y) * pitch);
+        for (int x = 0; x < picture.width; ++x) {
+            // The mask keeps a stray byte inside the palette rather than outside the table.
+            row[x] = shown[source[x] & (palette_size - 1)];
+        }
+    }
+}
+
+}  // namespace platform::window

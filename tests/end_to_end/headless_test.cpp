@@ -1,0 +1,195 @@
+// The real binary, run headless: what a user or a script sees of a whole run.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace {
+
+using test_support::read_lines;
+using test_support::run_program;
+
+std::vector<std::string> headless(std::vector<std::string> more) {
+    std::vector<std::string> arguments = {"--display=headless", "--seed=7", "--time=12:00:00"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+bool starts_with(const std::string& line, const std::string& prefix) {
+    return line.rfind(prefix, 0) == 0;
+}
+
+class HeadlessRun : public ::testing::Test {
+protected:
+    std::string folder = test_support::temporary_folder();
+    std::string trace = folder + "/trace.txt";
+    void TearDown() override {
+        std::string command = "rm -rf '" + folder + "'";
+        [[maybe_unused]] int ignored = std::system(command.c_str());
+    }
+};
+
+TEST_F(HeadlessRun, TheFirstPassOnVgaBlackensEntriesFifteenDownToOne) {
+    auto run = run_program(headless({"--seconds=2", "--trace=" + trace}));
+    ASSERT_EQ(run.status, 0) << run.error;
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.error, "");
+    std::vector<std::string> lines = read_lines(trace);
+    auto white = std::find(lines.begin(), lines.end(), "set_palette_colour 1 0x003F3F3F");
+    auto first = std::find(white, lines.end(), "set_palette_colour 15 0x00000000");
+    ASSERT_LT(first + 15, lines.end());
+    // Nothing but the text colour between the set-up's white and the blackening.
+    EXPECT_LE(first - white, 2);
+    std::vector<std::string> blackening(first, first + 15);
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_EQ(blackening[i], "set_palette_colour " + std::to_string(15 - i) + " 0x00000000");
+    }
+    EXPECT_EQ(lines.front(), "query_display_config -> 0 0 80 25 16 0 8 3 16 16 256");
+    EXPECT_EQ(lines[1], "select_video_mode 18");
+    EXPECT_EQ(lines.back(), "select_video_mode -1");
+}
+
+TEST_F(HeadlessRun, OnCgaNoPaletteEntryChangesAfterSetUp) {
+    auto run = run_program(headless({"--adapter=cga", "--seconds=60", "/T5", "--trace=" + trace}));
+    ASSERT_EQ(run.status, 0) << run.error;
+    std::vector<std::string> lines = read_lines(trace);
+    EXPECT_EQ(lines[1], "select_video_mode 6");
+    long palette_changes = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return starts_with(line, "set_palette_colour");
+    });
+    EXPECT_EQ(palette_changes, 1);  // the display set-up's white for entry 1
+}
+
+TEST_F(HeadlessRun, FiveSecondScenesOverTwoMinutes) {
+    auto run = run_program(headless({"/T5", "--seconds=120", "--trace=" + trace}));
+    ASSERT_EQ(run.status, 0) << run.error;
+    std::vector<std::string> lines = read_lines(trace);
+    // Every pass begins by blackening the ended scene's entries, the last of them entry 1; no
+    // effect ever makes entry 1 black.
+    long passes = std::count(lines.begin(), lines.end(), "set_palette_colour 1 0x00000000");
+    // /T5 is 90 ticks, and a scene ends in the first frame past them: 91 ticks (5 s) or one
+    // tick less when the scene started late in a tick. 120 s of ticks make 24 or 25 scenes.
+    EXPECT_GE(passes, 24);
+    EXPECT_LE(passes, 25);
+    long frames = std::count(lines.begin(), lines.end(), "key_waiting -> 0");
+    // One frame a retrace: the 7200th found the key that --seconds pressed, and the key drain's
+    // last look found the keyboard empty.
+    EXPECT_EQ(frames, 120 * 60);
+}
+
+TEST_F(HeadlessRun, TheSameSeedAndTimeGiveTheSameRun) {
+    std::string again = folder + "/again.txt";
+    auto first = run_program(headless({"--seconds=40", "/T5", "--trace=" + trace}));
+    auto second = run_program(headless({"--seconds=40", "/T5", "--trace=" + again}));
+    ASSERT_EQ(first.status, 0);
+    ASSERT_EQ(second.status, 0);
+    std::string a = test_support::read_file(trace), b = test_support::read_file(again);
+    EXPECT_GT(a.size(), 100000u);
+    EXPECT_TRUE(a == b);
+}
+
+TEST_F(HeadlessRun, ASnapshotIsAFourByThreePng) {
+    for (const char* adapter : {"vga", "ega", "cga"}) {
+        std::string snapshot = folder + "/" + adapter + ".png";
+        auto run = run_program(
+            headless({"--seconds=3", std::string("--adapter=") + adapter, "--snapshot=" + snapshot}));
+        ASSERT_EQ(run.status, 0) << run.error;
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, snapshot.c_str())) << adapter;
+        EXPECT_EQ(image.width, 640u);
+        EXPECT_EQ(image.height, 480u);
+        image.format = PNG_FORMAT_RGB;
+        std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+        // A turning scene has lit some pixels.
+        EXPECT_NE(std::count(pixels.begin(), pixels.end(), 0), static_cast<long>(pixels.size()))
+            << adapter;
+    }
+}
+
+TEST_F(HeadlessRun, KeysFromStandardInputDriveTheAdjustmentScreen) {
+    auto run = run_program(headless({"/S", "--seconds=2", "--trace=" + trace}),
+                           "\x1b[C\x1b[Ax\x1b[F");
+    ASSERT_EQ(run.status, 0) << run.error;
+    // The "x" rang the bell.
+    EXPECT_EQ(run.output, "\a\n");
+    std::vector<std::string> lines = read_lines(trace);
+    auto written = [&lines](const std::string& text) {
+        return std::find(lines.begin(), lines.end(), "write_text \"" + text + "\"") != lines.end();
+    };
+    EXPECT_TRUE(written("Width adjust /W99   Use left arrow to increase, right arrow to decrease"));
+    EXPECT_TRUE(written("Depth adjust /D5    Use up arrow to increase, down arrow to decrease"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "read_key_code -> 0x4F00"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "clear_display 0"), lines.end());
+}
+
+TEST_F(HeadlessRun, InputThatEndsWhileAKeyIsAwaitedEndsTheRun) {
+    auto run = run_program(headless({"/S", "--trace=" + trace}), "\x1b[C");
+    EXPECT_EQ(run.status, 0) << run.error;
+    std::vector<std::string> lines = read_lines(trace);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "read_key_code -> end of input");
+    EXPECT_EQ(lines.back(), "select_video_mode -1");
+}
+
+TEST(HeadlessStartUp, MessagesGoToStandardErrorExactly) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--display=headless", "--adapter=mono"},
+              1,
+              "A CGA, EGA, or VGA is required to run this program"},
+             {{"--display=headless", "/T4"}, 1, " /T4\n   ^ Valid range is 5 thru 120"},
+             {{"--display=headless", "T10"}, 1, " T10\n ^ A '/' was expected"},
+             {{"--display=headless", "--fps=5"},
+              2,
+              "wirescape: option '--fps' does not take '5': expected N\n"},
+             {{"--display=headless", "--snapshot=/nonexistent/folder/x.png"},
+              2,
+              "wirescape: cannot create snapshot file '/nonexistent/folder/x.png': No such file "
+              "or directory\n"},
+         }) {
+        auto run = run_program(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments.back();
+        EXPECT_EQ(run.error, c.error) << c.arguments.back();
+        EXPECT_EQ(run.output, "") << c.arguments.back();
+    }
+}
+
+TEST(HeadlessStartUp, WithNoDisplayAtAllTheMonitorIsMonochrome) {
+    // No desktop, no terminal on standard input or output: nothing can show the picture.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    auto run = run_program({"--display=auto"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.error, "A CGA, EGA, or VGA is required to run this program");
+}
+
+TEST(HeadlessStartUp, HelpAndVersion) {
+    auto help = run_program({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--display=auto|window|fullscreen|terminal|headless"),
+              std::string::npos);
+    EXPECT_NE(help.output.find("/S"), std::string::npos);
+    auto version = run_program({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output.rfind("wirescape ", 0), 0u);
+}
+
+TEST(HeadlessSignals, TerminationRestoresAndReportsTheSignal) {
+    // A run long enough to be in the middle of its scenes when the signal comes.
+    auto run = run_program(headless({"--fps=10", "--seconds=100000"}), "", SIGTERM, 300);
+    EXPECT_EQ(run.status, 128 + SIGTERM);
+    EXPECT_EQ(run.output, "");
+}
+
+}  // namespace
