@@ -138,10 +138,7 @@ void open_machine(Options options, std::string tail, bool in_process) {
 
 }  // namespace
 
-Machine& machine() {
-    static Machine the_machine;
-    return the_machine;
-}
+Machine the_machine;
 
 int pending_signal() { return recorded_signal; }
 

@@ -5,12 +5,15 @@
 #include "platform/frontend.h"
 #include "platform/frontends/headless.h"
 #include "platform/frontends/terminal/terminal_front_end.h"
+#include "platform/frontends/window/window.h"
 
 namespace platform {
 
 namespace {
 
 constexpr FrontEndEntry front_ends[] = {
+    {DisplayKind::window, "window", window_reachable, make_window_front_end},
+    {DisplayKind::fullscreen, "fullscreen", nullptr, make_fullscreen_front_end},
     {DisplayKind::terminal, "terminal", terminal_reachable, make_terminal_front_end},
     {DisplayKind::headless, "headless", nullptr, make_headless_front_end},
 };

@@ -67,11 +67,16 @@ struct PadKey {
 };
 
 constexpr PadKey pad_keys[] = {
-    {SDLK_KP_7, 0x47, '7', bios_home}, {SDLK_KP_8, 0x48, '8', bios_up},
-    {SDLK_KP_9, 0x49, '9', bios_page_up}, {SDLK_KP_4, 0x4B, '4', bios_left},
-    {SDLK_KP_5, 0x4C, '5', 0}, {SDLK_KP_6, 0x4D, '6', bios_right},
-    {SDLK_KP_1, 0x4F, '1', bios_end}, {SDLK_KP_2, 0x50, '2', bios_down},
-    {SDLK_KP_3, 0x51, '3', bios_page_down}, {SDLK_KP_0, 0x52, '0', bios_insert},
+    {SDLK_KP_7, 0x47, '7', bios_home},
+    {SDLK_KP_8, 0x48, '8', bios_up},
+    {SDLK_KP_9, 0x49, '9', bios_page_up},
+    {SDLK_KP_4, 0x4B, '4', bios_left},
+    {SDLK_KP_5, 0x4C, '5', 0},
+    {SDLK_KP_6, 0x4D, '6', bios_right},
+    {SDLK_KP_1, 0x4F, '1', bios_end},
+    {SDLK_KP_2, 0x50, '2', bios_down},
+    {SDLK_KP_3, 0x51, '3', bios_page_down},
+    {SDLK_KP_0, 0x52, '0', bios_insert},
     {SDLK_KP_PERIOD, 0x53, '.', bios_delete},
 };
 

@@ -9,7 +9,7 @@
 namespace platform::window {
 
 class PresentPacing {
-public:
+  public:
     explicit PresentPacing(int rate_per_second);
 
     int64_t period() const { return period_; }
@@ -39,7 +39,7 @@ public:
     // they start: the gap is no interval of the display's, and the timer takes over meanwhile.
     void suspend_display_retrace(bool suspended);
 
-private:
+  private:
     enum class Mode { timer, trial, display };
     bool intervals_are_retraces() const;
 

@@ -1,0 +1,679 @@
+// The terminal front-end's picture: fitting the 4:3 area, turning pixels into braille dots and
+// half blocks, text as terminal text, and the damage bytes that take a terminal from one
+// picture to the next, checked by playing them on a small model of a terminal.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/adapter.h"
+#include "platform/frontends/terminal/cell_encoder.h"
+#include "platform/frontends/terminal/terminal_capabilities.h"
+
+namespace {
+
+using platform::CellStyle;
+using platform::ColourDepth;
+using platform::Rgb;
+using namespace platform::terminal;
+
+// xterm-256color's strings, as its terminfo entry has them.
+TerminalCapabilities xterm_capabilities() {
+    TerminalCapabilities capabilities;
+    capabilities.name = "xterm-256color";
+    capabilities.cursor_address = "\x1b[%i%p1%d;%p2%dH";
+    capabilities.cursor_right = "\x1b[%p1%dC";
+    capabilities.clear_screen = "\x1b[H\x1b[2J";
+    capabilities.reset_attributes = "\x1b(B\x1b[m";
+    capabilities.default_colours = "\x1b[39;49m";
+    capabilities.set_foreground =
+        "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+    capabilities.set_background =
+        "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+    capabilities.max_colours = 256;
+    return capabilities;
+}
+
+// A picture of any mode, drawn with the adapter's own line rasteriser.
+class TestPicture {
+public:
+    explicit TestPicture(int height = 480, int text_rows = 30)
+        : pixels_(static_cast<size_t>(platform::screen_width) * height, 0) {
+        picture_.mode = height == 480 ? 18 : height == 350 ? 16 : 6;
+        picture_.width = platform::screen_width;
+        picture_.height = height;
+        picture_.text_rows = text_rows;
+        picture_.cell_height = height / text_rows;
+        picture_.colours = {Rgb{0, 0, 0},       Rgb{255, 255, 255}, Rgb{255, 0, 0},
+                            Rgb{0, 255, 0},     Rgb{0, 0, 255},     Rgb{255, 255, 0},
+                            Rgb{0, 255, 255},   Rgb{255, 0, 255},   Rgb{128, 128, 128},
+                            Rgb{0, 0, 0},       Rgb{10, 20, 30},    Rgb{200, 100, 50},
+                            Rgb{50, 100, 200},  Rgb{90, 90, 90},    Rgb{170, 170, 170},
+                            Rgb{250, 250, 250}};
+        sync();
+    }
+    TestPicture(const TestPicture& other)
+        : pixels_(other.pixels_), text_(other.text_), picture_(other.picture_) {
+        sync();
+    }
+
+    void line(int x1, int y1, int x2, int y2, uint8_t colour) {
+        platform::rasterise_line(pixels_.data(), platform::screen_width, picture_.height, x1, y1,
+                                 x2, y2, colour);
+        ++picture_.serial;
+    }
+    void pixel(int x, int y, uint8_t colour) { line(x, y, x, y, colour); }
+    void text(int row, int column, const std::string& characters, uint8_t colour) {
+        for (size_t i = 0; i < characters.size(); ++i) {
+            text_[static_cast<size_t>(row * platform::text_columns + column) + i] =
+                platform::TextCell{characters[i], colour};
+        }
+        ++picture_.serial;
+    }
+    void colour(int index, Rgb value) {
+        picture_.colours[static_cast<size_t>(index)] = value;
+        ++picture_.serial;
+    }
+    const platform::Picture& picture() const { return picture_; }
+
+private:
+    void sync() {
+        picture_.pixels = pixels_.data();
+        picture_.text = text_.data();
+    }
+
+    std::vector<uint8_t> pixels_;
+    std::array<platform::TextCell, platform::max_text_rows * platform::text_columns> text_{};
+    platform::Picture picture_{};
+};
+
+// A terminal that understands what xterm's entry makes the encoder write, and fails the test
+// on anything else, on a write past the right margin, or on a write to a cell it was told
+// must stay untouched.
+class TerminalModel {
+public:
+    TerminalModel(int columns, int rows)
+        : columns_(columns), rows_(rows), cells_(static_cast<size_t>(columns * rows)) {}
+
+    void forbid_last_cell() { last_cell_forbidden_ = true; }
+
+    void play(const std::string& bytes) {
+        size_t i = 0;
+        while (i < bytes.size()) {
+            unsigned char byte = static_cast<unsigned char>(bytes[i]);
+            if (byte == 0x1b) {
+                i = control(bytes, i);
+            } else if (byte == 0x18) {
+                ++i;
+            } else {
+                uint32_t code_point = byte;
+                size_t length = 1;
+                if (byte >= 0xE0) {
+                    code_point = (byte & 0x0F) << 12 | (bytes[i + 1] & 0x3F) << 6 |
+                                 (bytes[i + 2] & 0x3F);
+                    length = 3;
+                } else if (byte >= 0xC0) {
+                    code_point = (byte & 0x1F) << 6 | (bytes[i + 1] & 0x3F);
+                    length = 2;
+                }
+                put(code_point);
+                i += length;
+            }
+        }
+    }
+
+    const std::vector<TerminalCell>& cells() const { return cells_; }
+
+private:
+    size_t control(const std::string& bytes, size_t start) {
+        if (bytes[start + 1] == '(') {
+            return start + 3;  // a character set designation: nothing changes here
+        }
+        if (bytes[start + 1] != '[') {
+            ADD_FAILURE() << "unexpected escape at byte " << start;
+            return start + 2;
+        }
+        std::vector<int> numbers(1, 0);
+        size_t i = start + 2;
+        bool any = false;
+        while (i < bytes.size() && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';')) {
+            if (bytes[i] == ';') {
+                numbers.push_back(0);
+            } else {
+                numbers.back() = numbers.back() * 10 + (bytes[i] - '0');
+                any = true;
+            }
+            ++i;
+        }
+        char final = bytes[i];
+        switch (final) {
+            case 'H':
+                row_ = (numbers.size() > 0 && numbers[0] > 0 ? numbers[0] : 1) - 1;
+                column_ = (numbers.size() > 1 && numbers[1] > 0 ? numbers[1] : 1) - 1;
+                break;
+            case 'J':
+                EXPECT_EQ(numbers[0], 2);
+                cells_.assign(cells_.size(), TerminalCell{});
+                break;
+            case 'C':
+                column_ += any ? numbers[0] : 1;
+                break;
+            case 'm':
+                graphic_rendition(numbers);
+                break;
+            default:
+                ADD_FAILURE() << "unexpected control sequence ending in " << final;
+        }
+        return i + 1;
+    }
+
+    void graphic_rendition(const std::vector<int>& numbers) {
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            int n = numbers[i];
+            if (n == 0) {
+                foreground_ = background_ = default_colour;
+            } else if (n == 39) {
+                foreground_ = default_colour;
+            } else if (n == 49) {
+                background_ = default_colour;
+            } else if (n >= 30 && n <= 37) {
+                foreground_ = indexed_colour(n - 30);
+            } else if (n >= 90 && n <= 97) {
+                foreground_ = indexed_colour(n - 90 + 8);
+            } else if (n >= 40 && n <= 47) {
+                background_ = indexed_colour(n - 40);
+            } else if (n >= 100 && n <= 107) {
+                background_ = indexed_colour(n - 100 + 8);
+            } else if ((n == 38 || n == 48) && i + 2 < numbers.size() && numbers[i + 1] == 5) {
+                (n == 38 ? foreground_ : background_) = indexed_colour(numbers[i + 2]);
+                i += 2;
+            } else if ((n == 38 || n == 48) && i + 4 < numbers.size() && numbers[i + 1] == 2) {
+                (n == 38 ? foreground_ : background_) =
+                    direct_colour(static_cast<uint8_t>(numbers[i + 2]),
+                                  static_cast<uint8_t>(numbers[i + 3]),
+                                  static_cast<uint8_t>(numbers[i + 4]));
+                i += 4;
+            } else {
+                ADD_FAILURE() << "unexpected rendition " << n;
+            }
+        }
+    }
+
+    void put(uint32_t glyph) {
+        ASSERT_LT(column_, columns_) << "written past the right margin";
+        ASSERT_LT(row_, rows_);
+        if (last_cell_forbidden_) {
+            EXPECT_FALSE(row_ == rows_ - 1 && column_ == columns_ - 1)
+                << "the last cell was written; this terminal would scroll";
+        }
+        TerminalCell& cell = cells_[static_cast<size_t>(row_ * columns_ + column_)];
+        // A blank shows its background only.
+        cell = TerminalCell{glyph, glyph == ' ' ? default_colour : foreground_, background_};
+        ++column_;
+    }
+
+    int columns_, rows_;
+    std::vector<TerminalCell> cells_;
+    int row_ = 0, column_ = 0;
+    ColourKey foreground_ = default_colour, background_ = default_colour;
+    bool last_cell_forbidden_ = false;
+};
+
+struct Rendered {
+    std::vector<TerminalCell> cells;
+    Layout layout;
+};
+
+Rendered render(const TestPicture& picture, int columns, int rows,
+                CellStyle style = CellStyle::braille, ColourDepth depth = ColourDepth::truecolour) {
+    TerminalCodes codes(xterm_capabilities());
+    CellEncoder encoder(codes, style, depth);
+    encoder.set_size(columns, rows);
+    Rendered rendered;
+    encoder.render(picture.picture(), rendered.cells);
+    rendered.layout = encoder.layout();
+    return rendered;
+}
+
+// The lit dots of braille cells, as (x, y) in dots over the whole terminal.
+std::set<std::pair<int, int>> braille_dots(const std::vector<TerminalCell>& cells, int columns) {
+    static constexpr int dot_x[8] = {0, 0, 0, 1, 1, 1, 0, 1};
+    static constexpr int dot_y[8] = {0, 1, 2, 0, 1, 2, 3, 3};
+    std::set<std::pair<int, int>> dots;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        uint32_t glyph = cells[i].glyph;
+        if (glyph < 0x2800 || glyph > 0x28FF) {
+            continue;
+        }
+        int column = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
+        for (int bit = 0; bit < 8; ++bit) {
+            if ((glyph - 0x2800) & (1u << bit)) {
+                dots.insert({column * 2 + dot_x[bit], row * 4 + dot_y[bit]});
+            }
+        }
+    }
+    return dots;
+}
+
+std::string row_text(const std::vector<TerminalCell>& cells, int columns, int row) {
+    std::string text;
+    for (int column = 0; column < columns; ++column) {
+        uint32_t glyph = cells[static_cast<size_t>(row * columns + column)].glyph;
+        text += glyph < 128 ? static_cast<char>(glyph) : '#';
+    }
+    return text;
+}
+
+TEST(TerminalLayout, FitsTheLargestCentredFourByThreeArea) {
+    struct Case {
+        int columns, rows, cell_width, cell_height;
+        Layout expected;
+    };
+    const Case cases[] = {
+        // Cells twice as tall as wide: 50 rows make 100 cell widths, so 133 columns across.
+        {160, 50, 0, 0, {160, 50, 13, 0, 133, 50}},
+        {80, 24, 0, 0, {80, 24, 8, 0, 64, 24}},
+        // Too narrow for the height: the width decides, and the area is centred downwards.
+        {40, 50, 0, 0, {40, 50, 0, 17, 40, 15}},
+        // Reported square cells.
+        {100, 50, 10, 10, {100, 50, 16, 0, 67, 50}},
+        // A reported 8 x 16 cell is the assumed shape.
+        {160, 50, 8, 16, {160, 50, 13, 0, 133, 50}},
+        {1, 1, 0, 0, {1, 1, 0, 0, 1, 1}},
+        {1, 40, 0, 0, {1, 40, 0, 19, 1, 1}},
+        {0, 0, 0, 0, {1, 1, 0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        Layout layout = fit_picture(c.columns, c.rows, c.cell_width, c.cell_height);
+        EXPECT_EQ(layout, c.expected) << c.columns << " x " << c.rows << " cells of "
+                                      << c.cell_width << " x " << c.cell_height;
+    }
+}
+
+TEST(TerminalCells, OnePixelLinesNeverBreakOrVanish) {
+    struct Case {
+        int height, columns, rows;
+    };
+    // Fewer dots than pixels (downsampling) and, for the 200-line mode on a tall terminal,
+    // more dots than pixels.
+    for (const Case& c : {Case{480, 160, 50}, Case{480, 23, 7}, Case{350, 80, 24},
+                          Case{200, 300, 120}}) {
+        SCOPED_TRACE(testing::Message() << c.height << " lines on " << c.columns << " x " << c.rows);
+        TestPicture picture(c.height, c.height == 480 ? 30 : 25);
+        picture.line(0, 7, 639, 7, 1);                    // one row of pixels, across
+        picture.line(321, 0, 321, c.height - 1, 2);        // one column, down
+        Rendered rendered = render(picture, c.columns, c.rows);
+        auto dots = braille_dots(rendered.cells, c.columns);
+        const Layout& area = rendered.layout;
+        std::set<int> across, down;
+        for (auto [x, y] : dots) {
+            EXPECT_GE(x, area.left * 2);
+            EXPECT_LT(x, (area.left + area.width) * 2);
+            across.insert(x);
+            down.insert(y);
+        }
+        // Every dot column of the area has the horizontal line, every dot row the vertical one.
+        EXPECT_EQ(across.size(), static_cast<size_t>(area.width * 2));
+        EXPECT_EQ(down.size(), static_cast<size_t>(area.height * 4));
+    }
+}
+
+TEST(TerminalCells, ADiagonalStaysConnectedAndCornersShow) {
+    TestPicture picture;
+    picture.line(3, 2, 630, 477, 5);
+    picture.pixel(639, 479, 3);
+    picture.pixel(0, 0, 3);
+    Rendered rendered = render(picture, 70, 21);
+    auto dots = braille_dots(rendered.cells, 70);
+    const Layout& area = rendered.layout;
+    EXPECT_TRUE(dots.count({area.left * 2, area.top * 4}));
+    EXPECT_TRUE(dots.count({(area.left + area.width) * 2 - 1, (area.top + area.height) * 4 - 1}));
+    // Walking down the diagonal's dots, each next dot touches the last.
+    std::vector<std::pair<int, int>> path(dots.begin(), dots.end());
+    for (size_t i = 1; i < path.size(); ++i) {
+        bool touches = false;
+        for (size_t j = 0; j < path.size() && !touches; ++j) {
+            touches = j != i && std::abs(path[i].first - path[j].first) <= 1 &&
+                      std::abs(path[i].second - path[j].second) <= 1;
+        }
+        EXPECT_TRUE(touches) << "dot " << path[i].first << ", " << path[i].second << " stands alone";
+    }
+}
+
+TEST(TerminalCells, TheColourIsWhatMostLitPixelsHave) {
+    TestPicture picture;
+    // One cell of a 160 x 50 terminal covers about 4.8 x 9.6 pixels: three red pixels and one
+    // blue in the top left one.
+    picture.pixel(0, 0, 2);
+    picture.pixel(1, 1, 2);
+    picture.pixel(2, 2, 2);
+    picture.pixel(3, 3, 4);
+    Rendered rendered = render(picture, 160, 50);
+    const TerminalCell& cell = rendered.cells[static_cast<size_t>(rendered.layout.left)];
+    EXPECT_EQ(cell.foreground, direct_colour(255, 0, 0));
+    EXPECT_EQ(cell.background, default_colour);
+}
+
+TEST(TerminalCells, EntriesShowingTheBackgroundAreNotDrawn) {
+    TestPicture picture;
+    picture.line(0, 100, 639, 100, 9);  // entry 9 is black, like the background
+    EXPECT_TRUE(braille_dots(render(picture, 160, 50).cells, 160).empty());
+    picture.colour(9, Rgb{0, 0, 170});
+    EXPECT_FALSE(braille_dots(render(picture, 160, 50).cells, 160).empty());
+}
+
+TEST(TerminalCells, HalfBlocksGiveEachHalfItsColour) {
+    // 4 x 3 terminal cells: the area is 4 x 3, 4 x 6 half-block dots of 160 x 80 pixels.
+    TestPicture picture;
+    picture.line(0, 0, 159, 0, 2);     // top half of cell (0, 0): red
+    picture.line(0, 100, 159, 100, 4);  // bottom half of cell (0, 0): blue
+    picture.line(160, 10, 319, 10, 3);  // cell (1, 0): top half only, green
+    picture.line(320, 90, 479, 90, 3);  // cell (2, 0): bottom half only, green
+    picture.line(480, 5, 639, 5, 5);    // cell (3, 0): both halves yellow
+    picture.line(480, 85, 639, 85, 5);
+    Rendered rendered = render(picture, 4, 3, CellStyle::blocks);
+    ASSERT_EQ(rendered.layout, (Layout{4, 3, 0, 0, 4, 3}));
+    const auto& cells = rendered.cells;
+    EXPECT_EQ(cells[0], (TerminalCell{0x2580, direct_colour(255, 0, 0), direct_colour(0, 0, 255)}));
+    EXPECT_EQ(cells[1], (TerminalCell{0x2580, direct_colour(0, 255, 0), default_colour}));
+    EXPECT_EQ(cells[2], (TerminalCell{0x2584, direct_colour(0, 255, 0), default_colour}));
+    EXPECT_EQ(cells[3], (TerminalCell{0x2588, direct_colour(255, 255, 0), default_colour}));
+    EXPECT_EQ(cells[4], TerminalCell{});
+}
+
+TEST(TerminalCells, TextIsTerminalTextAndItsGlyphPixelsAreNoDots) {
+    TestPicture picture;
+    const std::string width_line =
+        "Width adjust /W100  Use left arrow to increase, right arrow to decrease";
+    picture.text(0, 0, width_line, 1);
+    picture.text(2, 0, "Press END key when done with adjustments", 1);
+    // What the adapter draws of the glyphs: pixels inside the text cells.
+    for (int x = 0; x < 8 * static_cast<int>(width_line.size()); x += 3) {
+        picture.pixel(x, 5, 1);
+    }
+    for (auto [columns, rows] : {std::pair{160, 50}, std::pair{80, 24}, std::pair{60, 10}}) {
+        Rendered rendered = render(picture, columns, rows);
+        const Layout& area = rendered.layout;
+        std::string first = row_text(rendered.cells, columns, area.top);
+        std::string expected_first = width_line.substr(
+            0, static_cast<size_t>(std::min<int>(static_cast<int>(width_line.size()),
+                                                 columns - area.left)));
+        EXPECT_EQ(first.substr(static_cast<size_t>(area.left), expected_first.size()),
+                  expected_first);
+        // Nothing but the text and blanks on its row: the glyph pixels made no dots.
+        for (size_t i = 0; i < first.size(); ++i) {
+            EXPECT_NE(first[i], '#') << "a dot at column " << i;
+        }
+        int third = area.top + 2 * area.height / 30;
+        EXPECT_NE(row_text(rendered.cells, columns, third).find("Press END key"),
+                  std::string::npos);
+        EXPECT_EQ(rendered.cells[static_cast<size_t>(area.top * columns + area.left)].foreground,
+                  direct_colour(255, 255, 255));
+    }
+}
+
+TEST(TerminalCells, AllThreeModesFillTheSameArea) {
+    for (auto [height, text_rows] : {std::pair{480, 30}, std::pair{350, 25}, std::pair{200, 25}}) {
+        TestPicture picture(height, text_rows);
+        // A frame round the whole screen.
+        picture.line(0, 0, 639, 0, 1);
+        picture.line(639, 0, 639, height - 1, 1);
+        picture.line(639, height - 1, 0, height - 1, 1);
+        picture.line(0, height - 1, 0, 0, 1);
+        Rendered rendered = render(picture, 160, 50);
+        auto dots = braille_dots(rendered.cells, 160);
+        ASSERT_FALSE(dots.empty());
+        EXPECT_EQ(dots.begin()->first, 13 * 2) << height;
+        EXPECT_EQ(dots.rbegin()->first, (13 + 133) * 2 - 1) << height;
+        int top = 1000, bottom = -1;
+        for (auto [x, y] : dots) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+        EXPECT_EQ(top, 0) << height;
+        EXPECT_EQ(bottom, 50 * 4 - 1) << height;
+    }
+}
+
+// The pictures a damage test goes through: each differs from the last in one way a scene or
+// the adjustment screen changes a picture.
+std::vector<TestPicture> picture_sequence() {
+    std::vector<TestPicture> pictures;
+    TestPicture picture;
+    picture.line(100, 100, 540, 380, 1);
+    picture.line(100, 380, 540, 100, 2);
+    picture.text(0, 0, "Width adjust /W100  Use left arrow", 1);
+    pictures.push_back(picture);
+    // A line moves: erased in colour 0 and drawn again elsewhere.
+    picture.line(100, 100, 540, 380, 0);
+    picture.line(110, 100, 530, 390, 1);
+    pictures.push_back(picture);
+    // The palette changes: the same pixels in another colour.
+    picture.colour(2, Rgb{20, 200, 90});
+    pictures.push_back(picture);
+    // The text changes, and a shorter number leaves a blank.
+    picture.text(0, 0, "Width adjust /W99 ", 1);
+    pictures.push_back(picture);
+    // Everything goes: the cleared screen.
+    pictures.emplace_back();
+    // Many colours at once.
+    TestPicture busy;
+    for (int i = 0; i < 60; ++i) {
+        busy.line(320, 240, (i * 97) % 640, (i * 53) % 480, static_cast<uint8_t>(1 + i % 15));
+    }
+    pictures.push_back(busy);
+    return pictures;
+}
+
+struct DamageCase {
+    CellStyle style;
+    ColourDepth depth;
+    int columns, rows;
+};
+
+class TerminalDamage : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(TerminalDamage, APictureThenItsDamageShowsTheSecondPicture) {
+    const DamageCase& c = GetParam();
+    TerminalCodes codes(xterm_capabilities());
+    CellEncoder encoder(codes, c.style, c.depth);
+    encoder.set_size(c.columns, c.rows);
+    TerminalModel terminal(c.columns, c.rows);
+    std::vector<TestPicture> pictures = picture_sequence();
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "picture " << i);
+        std::string bytes;
+        encoder.encode(pictures[i].picture(), bytes);
+        terminal.play(bytes);
+        std::vector<TerminalCell> expected;
+        encoder.render(pictures[i].picture(), expected);
+        ASSERT_EQ(terminal.cells(), expected);
+        EXPECT_EQ(encoder.shown(), expected);
+
+        // The same picture again writes nothing at all.
+        std::string again;
+        encoder.encode(pictures[i].picture(), again);
+        EXPECT_EQ(again.size(), 0u);
+    }
+}
+
+TEST_P(TerminalDamage, AFullRepaintAfterAResizeStartsFromAClearedScreen) {
+    const DamageCase& c = GetParam();
+    TerminalCodes codes(xterm_capabilities());
+    CellEncoder encoder(codes, c.style, c.depth);
+    encoder.set_size(c.columns, c.rows);
+    std::vector<TestPicture> pictures = picture_sequence();
+    std::string ignored;
+    encoder.encode(pictures[0].picture(), ignored);
+
+    const int columns = c.columns / 2 + 1, rows = c.rows / 2 + 1;
+    encoder.set_size(columns, rows);
+    std::string bytes;
+    encoder.encode(pictures[1].picture(), bytes);
+    EXPECT_NE(bytes.find("\x1b[H\x1b[2J"), std::string::npos);
+    TerminalModel terminal(columns, rows);
+    terminal.play(bytes);
+    std::vector<TerminalCell> expected;
+    encoder.render(pictures[1].picture(), expected);
+    EXPECT_EQ(terminal.cells(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StylesAndDepths, TerminalDamage,
+    testing::Values(DamageCase{CellStyle::braille, ColourDepth::truecolour, 160, 50},
+                    DamageCase{CellStyle::braille, ColourDepth::colours256, 80, 24},
+                    DamageCase{CellStyle::braille, ColourDepth::colours16, 97, 31},
+                    DamageCase{CellStyle::braille, ColourDepth::mono, 160, 50},
+                    DamageCase{CellStyle::blocks, ColourDepth::truecolour, 160, 50},
+                    DamageCase{CellStyle::blocks, ColourDepth::colours16, 41, 13}));
+
+TEST(TerminalDamage, OneChangedPixelCostsOneCell) {
+    TerminalCodes codes(xterm_capabilities());
+    CellEncoder encoder(codes, CellStyle::braille, ColourDepth::truecolour);
+    encoder.set_size(160, 50);
+    TestPicture picture;
+    picture.line(0, 240, 639, 240, 1);
+    std::string bytes;
+    encoder.encode(picture.picture(), bytes);
+    picture.pixel(320, 100, 1);
+    bytes.clear();
+    encoder.encode(picture.picture(), bytes);
+    // A cursor move, the colour, and one braille character.
+    EXPECT_LE(bytes.size(), 8u + 19u + 3u) << bytes;
+    EXPECT_GE(bytes.size(), 3u);
+}
+
+TEST(TerminalDamage, TheLastCellStaysUntouchedWhereWritingItScrolls) {
+    TerminalCapabilities capabilities = xterm_capabilities();
+    capabilities.bottom_right_scrolls = true;
+    TerminalCodes codes(capabilities);
+    // 4:3 at 4 x 3 cells fills the terminal, so the picture's corner is the last cell.
+    CellEncoder encoder(codes, CellStyle::braille, ColourDepth::colours256);
+    encoder.set_size(4, 3);
+    TestPicture picture;
+    picture.line(0, 479, 639, 479, 1);
+    std::string bytes;
+    encoder.encode(picture.picture(), bytes);
+    TerminalModel terminal(4, 3);
+    terminal.forbid_last_cell();
+    terminal.play(bytes);
+    EXPECT_EQ(terminal.cells()[8].glyph, 0x28C0u);  // the bottom line in the other cells
+    EXPECT_EQ(terminal.cells()[11].glyph, static_cast<uint32_t>(' '));
+}
+
+TEST(TerminalColours, DepthComesFromTheOptionsThenColortermThenTerminfo) {
+    TerminalCapabilities full = xterm_capabilities();
+    TerminalCapabilities direct = full;
+    direct.direct_colour = true;
+    TerminalCapabilities eight = full;
+    eight.max_colours = 8;
+    TerminalCapabilities none = full;
+    none.max_colours = -1;
+    none.set_foreground.clear();
+    struct Case {
+        ColourDepth requested;
+        const char* colorterm;
+        const TerminalCapabilities* capabilities;
+        ColourDepth expected;
+    };
+    const Case cases[] = {
+        {ColourDepth::automatic, "truecolor", &full, ColourDepth::truecolour},
+        {ColourDepth::automatic, "24bit", &eight, ColourDepth::truecolour},
+        {ColourDepth::automatic, "yes", &full, ColourDepth::colours256},
+        {ColourDepth::automatic, nullptr, &direct, ColourDepth::truecolour},
+        {ColourDepth::automatic, nullptr, &full, ColourDepth::colours256},
+        {ColourDepth::automatic, nullptr, &eight, ColourDepth::colours16},
+        {ColourDepth::automatic, nullptr, &none, ColourDepth::mono},
+        {ColourDepth::colours16, "truecolor", &direct, ColourDepth::colours16},
+        {ColourDepth::mono, nullptr, &full, ColourDepth::mono},
+        {ColourDepth::truecolour, nullptr, &none, ColourDepth::truecolour},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(choose_colour_depth(c.requested, c.colorterm, *c.capabilities), c.expected)
+            << (c.colorterm ? c.colorterm : "(no COLORTERM)") << ", " << c.capabilities->max_colours
+            << " colours";
+    }
+}
+
+TEST(TerminalColours, NearestColoursOfEachDepth) {
+    struct Case {
+        ColourDepth depth;
+        int max_colours;
+        Rgb colour;
+        ColourKey expected;
+    };
+    const Case cases[] = {
+        {ColourDepth::truecolour, 256, Rgb{1, 2, 3}, direct_colour(1, 2, 3)},
+        {ColourDepth::colours256, 256, Rgb{255, 0, 0}, indexed_colour(196)},
+        {ColourDepth::colours256, 256, Rgb{0, 0, 0}, indexed_colour(16)},
+        {ColourDepth::colours256, 256, Rgb{255, 255, 255}, indexed_colour(231)},
+        {ColourDepth::colours256, 256, Rgb{128, 128, 128}, indexed_colour(244)},
+        {ColourDepth::colours256, 256, Rgb{0, 170, 170}, indexed_colour(37)},
+        {ColourDepth::colours16, 16, Rgb{255, 255, 255}, indexed_colour(15)},
+        {ColourDepth::colours16, 8, Rgb{255, 255, 255}, indexed_colour(7)},
+        {ColourDepth::colours16, 16, Rgb{0, 0, 170}, indexed_colour(4)},
+        {ColourDepth::colours16, 16, Rgb{255, 85, 85}, indexed_colour(9)},
+        {ColourDepth::mono, 256, Rgb{255, 0, 0}, default_colour},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(colour_key_for(c.depth, c.max_colours, c.colour.red, c.colour.green,
+                                 c.colour.blue),
+                  c.expected)
+            << int(c.colour.red) << " " << int(c.colour.green) << " " << int(c.colour.blue);
+    }
+}
+
+TEST(TerminalCodes, SequencesComeFromTheTerminfoEntry) {
+    TerminalCapabilities capabilities;
+    std::string message;
+    ASSERT_TRUE(load_terminal_capabilities("xterm-256color", -1, capabilities, message))
+        << message;
+    EXPECT_EQ(capabilities.max_colours, 256);
+    EXPECT_FALSE(capabilities.bottom_right_scrolls);
+    EXPECT_EQ(capabilities.enter_alternate.substr(0, 8), "\x1b[?1049h");
+    TerminalCodes codes(capabilities);
+    std::string out;
+    codes.move_to(out, 0, 0);
+    codes.move_to(out, 49, 159);
+    codes.move_right(out, 3);
+    codes.foreground(out, indexed_colour(3));
+    codes.foreground(out, indexed_colour(12));
+    codes.foreground(out, indexed_colour(196));
+    codes.background(out, indexed_colour(17));
+    codes.foreground(out, direct_colour(1, 20, 255));
+    EXPECT_EQ(out,
+              "\x1b[1;1H\x1b[50;160H\x1b[3C\x1b[33m\x1b[94m\x1b[38;5;196m\x1b[48;5;17m"
+              "\x1b[38;2;1;20;255m");
+    // Its arrow keys are among the keys it names.
+    bool has_up = false;
+    for (const auto& [sequence, code] : capabilities.keys) {
+        has_up = has_up || (sequence == "\x1bOA" && code == platform::bios_up);
+    }
+    EXPECT_TRUE(has_up);
+}
+
+TEST(TerminalCodes, AnUnusableTerminalTypeIsRefusedWithAReason) {
+    TerminalCapabilities capabilities;
+    std::string message;
+    EXPECT_FALSE(load_terminal_capabilities("dumb", -1, capabilities, message));
+    EXPECT_NE(message.find("cannot place the cursor"), std::string::npos) << message;
+    EXPECT_FALSE(load_terminal_capabilities("no-such-terminal-type", -1, capabilities, message));
+    EXPECT_NE(message.find("not known"), std::string::npos) << message;
+}
+
+TEST(TerminalCodes, AnEntryThatIsNotAnsiIsExpandedThroughTerminfo) {
+    TerminalCapabilities capabilities = xterm_capabilities();
+    capabilities.cursor_address = "\x1b=%p1%' '%+%c%p2%' '%+%c";  // a VT52-like address
+    capabilities.cursor_right.clear();
+    TerminalCodes codes(capabilities);
+    EXPECT_FALSE(codes.can_move_right());
+    std::string out;
+    codes.move_to(out, 2, 5);
+    EXPECT_EQ(out, "\x1b=\"%");
+}
+
+}  // namespace
