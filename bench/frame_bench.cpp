@@ -25,14 +25,16 @@ struct SceneRecipe {
 };
 
 const SceneRecipe recipes[] = {
-    {"cube_nest", build_cube_nest, {4, 3, 1}, 0},                 // four cubes and their joins
-    {"globe", build_globe, {9, 1}, 0},                            // three rings of six
-    {"digital_clock", build_digital_clock, {},
+    {"cube_nest", build_cube_nest, {4, 3, 1}, 0},  // four cubes and their joins
+    {"globe", build_globe, {9, 1}, 0},             // three rings of six
+    {"digital_clock",
+     build_digital_clock,
+     {},
      static_cast<int32_t>((12 * 3600 + 28 * 60 + 58.5) * 1193180.0 / 65536.0)},  // 12:28:58
     {"analog_clock", build_analog_clock, {}, 0},
-    {"star_burst", build_star_burst, {14, 8, 8}, 0},              // fifty segments
+    {"star_burst", build_star_burst, {14, 8, 8}, 0},  // fifty segments
     {"hand_mixer", build_hand_mixer, {}, 0},
-    {"box_fan", build_box_fan, {2, 12}, 0},                       // five blades
+    {"box_fan", build_box_fan, {2, 12}, 0},  // five blades
 };
 
 std::vector<int> script;
@@ -72,13 +74,11 @@ void prepare(const SceneRecipe& recipe, bool rasterise) {
 
 void frame_of(benchmark::State& state, const SceneRecipe& recipe, bool rasterise) {
     prepare(recipe, rasterise);
-    int lines = 0;
     for (auto _ : state) {
         // The scene turns, so the frame erases and draws as it does in a running scene.
         angle_y += max_step;
         angle_x += max_step / 2;
         frame_step(0);
-        lines += edge_count;
     }
     state.counters["vertices"] = vertex_count;
     state.counters["lines"] = edge_count;
@@ -87,10 +87,12 @@ void frame_of(benchmark::State& state, const SceneRecipe& recipe, bool rasterise
 
 void register_frames() {
     for (const SceneRecipe& recipe : recipes) {
-        benchmark::RegisterBenchmark((std::string("frame_step/no_raster/") + recipe.name).c_str(),
-                                     [&recipe](benchmark::State& state) { frame_of(state, recipe, false); });
-        benchmark::RegisterBenchmark((std::string("frame_step/whole/") + recipe.name).c_str(),
-                                     [&recipe](benchmark::State& state) { frame_of(state, recipe, true); });
+        benchmark::RegisterBenchmark(
+            (std::string("frame_step/no_raster/") + recipe.name).c_str(),
+            [&recipe](benchmark::State& state) { frame_of(state, recipe, false); });
+        benchmark::RegisterBenchmark(
+            (std::string("frame_step/whole/") + recipe.name).c_str(),
+            [&recipe](benchmark::State& state) { frame_of(state, recipe, true); });
     }
 }
 
@@ -124,13 +126,15 @@ void rasterise(benchmark::State& state) {
     int turn = 0;
     for (auto _ : state) {
         double angle = (turn++ % 360) * 0.0174533;
-        int dx = static_cast<int>(length * std::cos(angle)), dy = static_cast<int>(length * std::sin(angle) * 0.7);
+        int dx = static_cast<int>(length * std::cos(angle)),
+            dy = static_cast<int>(length * std::sin(angle) * 0.7);
         platform::rasterise_line(pixels.data(), 640, 480, 320 - dx / 2, 240 - dy / 2, 320 + dx / 2,
                                  240 + dy / 2, static_cast<uint8_t>(turn & 15));
         pixels_set += std::max(std::abs(dx), std::abs(dy)) + 1;
         benchmark::DoNotOptimize(pixels.data());
     }
-    state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(pixels_set), benchmark::Counter::kIsRate);
+    state.counters["pixels/s"] =
+        benchmark::Counter(static_cast<double>(pixels_set), benchmark::Counter::kIsRate);
 }
 BENCHMARK(rasterise)->Arg(40)->Arg(200)->Arg(600);
 

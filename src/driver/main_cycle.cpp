@@ -13,14 +13,16 @@ namespace {
 // Builders by scene kind, the kind being random_number() % scene_kind_count.
 constexpr int scene_kind_count = 7;
 constexpr void (*scene_builders[scene_kind_count])() = {
-    build_cube_nest, build_globe,     build_digital_clock, build_analog_clock,
+    build_cube_nest,  build_globe,      build_digital_clock, build_analog_clock,
     build_star_burst, build_hand_mixer, build_box_fan,
 };
 
 constexpr int motion_mode_count = 3;
 constexpr void (*motion_modes[motion_mode_count])() = {motion_steady, motion_sway, motion_pulse};
 
-bool many_colours() { return display_config.colours > 2; }
+bool many_colours() {
+    return display_config.colours > 2;
+}
 
 }  // namespace
 

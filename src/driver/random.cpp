@@ -12,7 +12,9 @@ std::function<int()> scripted_source;
 
 }  // namespace
 
-void seed_random(uint32_t seed) { generator_state = seed; }
+void seed_random(uint32_t seed) {
+    generator_state = seed;
+}
 
 int random_number() {
     if (scripted_source) {
@@ -22,4 +24,6 @@ int random_number() {
     return static_cast<int>((generator_state / 65536u) % 32768u);
 }
 
-void set_random_source(std::function<int()> source) { scripted_source = std::move(source); }
+void set_random_source(std::function<int()> source) {
+    scripted_source = std::move(source);
+}

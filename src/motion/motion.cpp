@@ -12,7 +12,9 @@ namespace {
 // The steepest a pulse gets: 25 / 5 = five degrees per frame.
 constexpr double pulse_cap = 25.0;
 
-int16_t random_divisor() { return static_cast<int16_t>(random_number() % 3 + 1); }
+int16_t random_divisor() {
+    return static_cast<int16_t>(random_number() % 3 + 1);
+}
 
 }  // namespace
 
@@ -20,9 +22,12 @@ void motion_steady() {
     int16_t divisor_x = random_divisor();
     int16_t divisor_y = random_divisor();
     int16_t divisor_z = random_divisor();
-    if (random_number() % 2 == 1) divisor_x = static_cast<int16_t>(-divisor_x);
-    if (random_number() % 2 == 1) divisor_y = static_cast<int16_t>(-divisor_y);
-    if (random_number() % 2 == 1) divisor_z = static_cast<int16_t>(-divisor_z);
+    if (random_number() % 2 == 1)
+        divisor_x = static_cast<int16_t>(-divisor_x);
+    if (random_number() % 2 == 1)
+        divisor_y = static_cast<int16_t>(-divisor_y);
+    if (random_number() % 2 == 1)
+        divisor_z = static_cast<int16_t>(-divisor_z);
     double dx = divisor_x, dy = divisor_y, dz = divisor_z;
     while (frame_step(1) != 0) {
         angle_x += angle_step / dx;

@@ -27,7 +27,9 @@ double local_seconds_of_day() {
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
 }
 
-int32_t real_clock_ticks() { return bios_ticks_at(local_seconds_of_day()); }
+int32_t real_clock_ticks() {
+    return bios_ticks_at(local_seconds_of_day());
+}
 
 int64_t monotonic_nanoseconds() {
     timespec now{};
@@ -44,7 +46,8 @@ bool RetracePacer::wait() {
         // rushing through the retraces that were missed.
         next_ = now + period_;
     }
-    timespec deadline{static_cast<time_t>(next_ / 1000000000), static_cast<long>(next_ % 1000000000)};
+    timespec deadline{static_cast<time_t>(next_ / 1000000000),
+                      static_cast<long>(next_ % 1000000000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
         if (pending_signal() != 0) {
             return false;

@@ -25,7 +25,7 @@ int32_t real_clock_ticks();
 // Paces a real display at its retrace rate. Each wait sleeps to an absolute deadline, never
 // spins, and never lets the deadlines pile up: after a stall the next retrace is the next one due.
 class RetracePacer {
-public:
+  public:
     explicit RetracePacer(int rate_per_second);
     // Sleeps until the next retrace. False when a signal asked the program to end meanwhile.
     bool wait();
@@ -33,7 +33,7 @@ public:
     int64_t last_retrace() const { return last_; }
     int64_t period() const { return period_; }
 
-private:
+  private:
     int64_t period_;
     int64_t next_ = 0;
     int64_t last_ = 0;

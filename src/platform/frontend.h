@@ -14,7 +14,7 @@
 namespace platform {
 
 class FrontEnd {
-public:
+  public:
     virtual ~FrontEnd() = default;
 
     // Called once at start-up, before the program runs, with the parsed options. Checks what the

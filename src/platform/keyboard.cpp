@@ -44,7 +44,8 @@ uint16_t bios_code_for_character(unsigned char character) {
     }
     if (character >= 1 && character <= 26) {
         // Ctrl+letter keeps the letter's scan code.
-        return static_cast<uint16_t>(printable_scan_codes['a' - 32 + character - 1] << 8 | character);
+        return static_cast<uint16_t>(printable_scan_codes['a' - 32 + character - 1] << 8 |
+                                     character);
     }
     return character;
 }

@@ -33,7 +33,7 @@ inline constexpr uint16_t bios_delete = 0x5300;
 uint16_t bios_code_for_character(unsigned char character);
 
 class KeyboardBuffer {
-public:
+  public:
     void push(uint16_t code) { codes_.push_back(code); }
     bool code_waiting() const { return !codes_.empty(); }
     // Removes the oldest key whole. A key already half read as characters is finished first.
@@ -43,7 +43,7 @@ public:
     uint8_t pop_character();
     void clear();
 
-private:
+  private:
     std::deque<uint16_t> codes_;
     uint8_t pending_scan_ = 0;
 };

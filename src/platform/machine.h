@@ -40,7 +40,9 @@ struct Machine {
 // The one emulated PC. A plain object rather than a function-local static: every operation of
 // every frame reaches it, several times a line drawn.
 extern Machine the_machine;
-inline Machine& machine() { return the_machine; }
+inline Machine& machine() {
+    return the_machine;
+}
 
 // Writes the --snapshot picture, once, from the adapter as it is now.
 void write_snapshot_once();

@@ -49,18 +49,19 @@ bool whole_number(std::string_view value, unsigned long long low, unsigned long 
 
 bool apply_display(std::string_view value, Options& options, std::string&) {
     static constexpr std::pair<const char*, DisplayKind> choices[] = {
-        {"auto", DisplayKind::automatic},      {"window", DisplayKind::window},
-        {"fullscreen", DisplayKind::fullscreen}, {"terminal", DisplayKind::terminal},
+        {"auto", DisplayKind::automatic},
+        {"window", DisplayKind::window},
+        {"fullscreen", DisplayKind::fullscreen},
+        {"terminal", DisplayKind::terminal},
         {"headless", DisplayKind::headless}};
     return choose(value, choices, options.display);
 }
 
 bool apply_adapter(std::string_view value, Options& options, std::string&) {
-    static constexpr std::pair<const char*, AdapterKind> choices[] = {
-        {"vga", AdapterKind::vga},
-        {"ega", AdapterKind::ega},
-        {"cga", AdapterKind::cga},
-        {"mono", AdapterKind::mono}};
+    static constexpr std::pair<const char*, AdapterKind> choices[] = {{"vga", AdapterKind::vga},
+                                                                      {"ega", AdapterKind::ega},
+                                                                      {"cga", AdapterKind::cga},
+                                                                      {"mono", AdapterKind::mono}};
     return choose(value, choices, options.adapter);
 }
 
@@ -129,8 +130,8 @@ bool apply_trace(std::string_view value, Options& options, std::string&) {
 }
 
 bool apply_cells(std::string_view value, Options& options, std::string&) {
-    static constexpr std::pair<const char*, CellStyle> choices[] = {
-        {"braille", CellStyle::braille}, {"blocks", CellStyle::blocks}};
+    static constexpr std::pair<const char*, CellStyle> choices[] = {{"braille", CellStyle::braille},
+                                                                    {"blocks", CellStyle::blocks}};
     return choose(value, choices, options.cells);
 }
 
@@ -144,8 +145,9 @@ bool apply_colours(std::string_view value, Options& options, std::string&) {
 }
 
 bool apply_scale(std::string_view value, Options& options, std::string&) {
-    static constexpr std::pair<const char*, ScaleMode> choices[] = {
-        {"nearest", ScaleMode::nearest}, {"sharp", ScaleMode::sharp}, {"smooth", ScaleMode::smooth}};
+    static constexpr std::pair<const char*, ScaleMode> choices[] = {{"nearest", ScaleMode::nearest},
+                                                                    {"sharp", ScaleMode::sharp},
+                                                                    {"smooth", ScaleMode::smooth}};
     return choose(value, choices, options.scale);
 }
 
@@ -175,12 +177,10 @@ constexpr OptionRow option_table[] = {
      apply_seed},
     {"seconds", "S", "end after S seconds (headless: of virtual time), as if a key was pressed",
      apply_seconds},
-    {"time", "HH:MM:SS", "headless: where the virtual BIOS clock starts (default now)",
-     apply_time},
+    {"time", "HH:MM:SS", "headless: where the virtual BIOS clock starts (default now)", apply_time},
     {"snapshot", "FILE.png", "write the last picture shown, as a 4:3 display shows it",
      apply_snapshot},
-    {"trace", "FILE", "write each graphics, keyboard and clock operation, one a line",
-     apply_trace},
+    {"trace", "FILE", "write each graphics, keyboard and clock operation, one a line", apply_trace},
     {"cells", "braille|blocks", "terminal: draw with braille dots or half blocks (default braille)",
      apply_cells},
     {"colours", "24bit|256|16|mono", "terminal: colour depth (default from COLORTERM/terminfo)",

@@ -13,7 +13,9 @@ using platform::machine;
 
 namespace {
 
-bool tracing() { return machine().trace != nullptr || machine().trace_sink; }
+bool tracing() {
+    return machine().trace != nullptr || machine().trace_sink;
+}
 
 [[gnu::format(printf, 1, 2)]] void trace(const char* format, ...) {
     char line[512];
@@ -36,12 +38,24 @@ std::string quoted(const char* text) {
     std::string result = "\"";
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
         switch (*c) {
-            case '"': result += "\\\""; break;
-            case '\\': result += "\\\\"; break;
-            case '\n': result += "\\n"; break;
-            case '\r': result += "\\r"; break;
-            case '\t': result += "\\t"; break;
-            case '\a': result += "\\a"; break;
+            case '"':
+                result += "\\\"";
+                break;
+            case '\\':
+                result += "\\\\";
+                break;
+            case '\n':
+                result += "\\n";
+                break;
+            case '\r':
+                result += "\\r";
+                break;
+            case '\t':
+                result += "\\t";
+                break;
+            case '\a':
+                result += "\\a";
+                break;
             default:
                 if (*c < 32 || *c >= 127) {
                     char escape[8];
@@ -55,7 +69,9 @@ std::string quoted(const char* text) {
     return result + "\"";
 }
 
-platform::Adapter& adapter() { return *machine().adapter; }
+platform::Adapter& adapter() {
+    return *machine().adapter;
+}
 
 void show_picture() {
     platform::Machine& pc = machine();
@@ -252,10 +268,18 @@ uint32_t read_calendar_time() {
     return options.seed ? *options.seed : static_cast<uint32_t>(std::time(nullptr));
 }
 
-const char* command_tail() { return machine().command_tail.c_str(); }
+const char* command_tail() {
+    return machine().command_tail.c_str();
+}
 
-void write_standard_error(const char* text) { machine().front_end->write_console(2, text); }
+void write_standard_error(const char* text) {
+    machine().front_end->write_console(2, text);
+}
 
-void write_standard_output(const char* text) { machine().front_end->write_console(1, text); }
+void write_standard_output(const char* text) {
+    machine().front_end->write_console(1, text);
+}
 
-void exit_program(int status) { platform::finish_and_exit(status); }
+void exit_program(int status) {
+    platform::finish_and_exit(status);
+}

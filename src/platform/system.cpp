@@ -140,9 +140,13 @@ void open_machine(Options options, std::string tail, bool in_process) {
 
 Machine the_machine;
 
-int pending_signal() { return recorded_signal; }
+int pending_signal() {
+    return recorded_signal;
+}
 
-int signal_wakeup_fd() { return wakeup_pipe[0]; }
+int signal_wakeup_fd() {
+    return wakeup_pipe[0];
+}
 
 void FrontEnd::write_console(int file_descriptor, const char* text) {
     size_t left = std::strlen(text);
@@ -217,7 +221,9 @@ void start_in_process(const Options& options, const std::string& command_tail_te
     recorded_signal = 0;
 }
 
-void feed_key(uint16_t code) { machine().keyboard.push(code); }
+void feed_key(uint16_t code) {
+    machine().keyboard.push(code);
+}
 
 void set_trace_sink(std::function<void(const std::string& line)> sink) {
     machine().trace_sink = std::move(sink);
@@ -227,9 +233,13 @@ void set_clock_source(std::function<int32_t()> source) {
     machine().clock_source = std::move(source);
 }
 
-void set_rasterising(bool on) { machine().rasterising = on; }
+void set_rasterising(bool on) {
+    machine().rasterising = on;
+}
 
-const Adapter& current_adapter() { return *machine().adapter; }
+const Adapter& current_adapter() {
+    return *machine().adapter;
+}
 
 void write_snapshot_once() {
     Machine& pc = machine();
@@ -266,6 +276,8 @@ void finish_and_exit(int status) {
     std::exit(status);
 }
 
-void end_for_signal() { finish_and_exit(128 + recorded_signal); }
+void end_for_signal() {
+    finish_and_exit(128 + recorded_signal);
+}
 
 }  // namespace platform

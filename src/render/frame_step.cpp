@@ -13,11 +13,20 @@ namespace {
 
 void run_animator() {
     switch (scene_animator) {
-        case 1: animate_digital_clock(); break;
-        case 2: animate_analog_clock(); break;
-        case 3: animate_hand_mixer(); break;
-        case 4: animate_box_fan(); break;
-        default: break;
+        case 1:
+            animate_digital_clock();
+            break;
+        case 2:
+            animate_analog_clock();
+            break;
+        case 3:
+            animate_hand_mixer();
+            break;
+        case 4:
+            animate_box_fan();
+            break;
+        default:
+            break;
     }
 }
 
@@ -30,7 +39,8 @@ int16_t screen_coordinate(double value) {
     if (!(rounded > -2147483648.0 && rounded < 2147483648.0)) {
         return 0;
     }
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(rounded))));
+    return static_cast<int16_t>(
+        static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(rounded))));
 }
 
 void project_vertices() {
@@ -118,7 +128,8 @@ void advance_scene_clock() {
     }
     ++frame_count;
     if (now != last_ticks) {
-        double average = static_cast<double>(elapsed_ticks) * degree / static_cast<double>(frame_count);
+        double average =
+            static_cast<double>(elapsed_ticks) * degree / static_cast<double>(frame_count);
         angle_step = average >= max_step ? max_step : average;
     }
     if (palette_mode != 0) {

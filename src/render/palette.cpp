@@ -13,7 +13,9 @@ constexpr int full_level = 63;
 // Random colours darker than this, in the sum of their three levels, are drawn again.
 constexpr int least_random_brightness = 96;
 
-int level_of(double value) { return static_cast<int>(value); }
+int level_of(double value) {
+    return static_cast<int>(value);
+}
 
 // Each channel's level follows the sine of the phase, the three a third of a turn apart; folded
 // takes its magnitude, so the colours repeat every half turn.
@@ -83,8 +85,10 @@ void shaded_hue() {
         blue = random_number() % 3;
     } while (red != 2 && green != 2 && blue != 2);
     for (int i = 1; i <= colour_count; ++i) {
-        int16_t level = static_cast<int16_t>(16 + static_cast<int16_t>(16 * (colour_count - i)) / colour_count);
-        set_palette_colour(static_cast<int16_t>(i), palette_colour(red * level, green * level, blue * level));
+        int16_t level =
+            static_cast<int16_t>(16 + static_cast<int16_t>(16 * (colour_count - i)) / colour_count);
+        set_palette_colour(static_cast<int16_t>(i),
+                           palette_colour(red * level, green * level, blue * level));
     }
 }
 
@@ -92,14 +96,29 @@ void shaded_hue() {
 
 void palette_step() {
     switch (palette_mode) {
-        case 1: set_palette_colour(1, folded_rainbow(palette_phase)); break;
-        case 2: set_palette_colour(1, clipped_rainbow(palette_phase)); break;
-        case 3: random_colours(); break;
-        case 4: rainbow_spread(clipped_rainbow); break;
-        case 5: rainbow_spread(folded_rainbow); break;
-        case 6: two_channel_ramp(); break;
-        case 7: shaded_hue(); break;
-        default: break;
+        case 1:
+            set_palette_colour(1, folded_rainbow(palette_phase));
+            break;
+        case 2:
+            set_palette_colour(1, clipped_rainbow(palette_phase));
+            break;
+        case 3:
+            random_colours();
+            break;
+        case 4:
+            rainbow_spread(clipped_rainbow);
+            break;
+        case 5:
+            rainbow_spread(folded_rainbow);
+            break;
+        case 6:
+            two_channel_ramp();
+            break;
+        case 7:
+            shaded_hue();
+            break;
+        default:
+            break;
     }
     // The colours of effects 3 to 7 are given once, in the scene's first frame.
     if (palette_mode >= 3 && palette_mode <= 7) {

@@ -20,7 +20,7 @@ using test_support::ScriptedRandom;
 // One pass of the scene cycle on a machine whose clock jumps past the scene time in the first
 // frame, so that each pass draws exactly one frame.
 class MainCycle : public ::testing::Test {
-protected:
+  protected:
     void start(platform::AdapterKind monitor, int16_t mode) {
         test_support::reset_program_state();
         machine.emplace(monitor);
@@ -79,7 +79,7 @@ TEST_F(MainCycle, TheFirstPassBlackensEntriesFifteenDownToOne) {
         EXPECT_EQ(lines[i], "set_palette_colour " + std::to_string(15 - i) + " 0x00000000");
     }
     EXPECT_EQ(lines[15].rfind("set_palette_colour 1 ", 0), 0u);  // the effect colours the cube
-    EXPECT_EQ(palette_mode, 0);                                   // a one-shot effect
+    EXPECT_EQ(palette_mode, 0);                                  // a one-shot effect
     EXPECT_EQ(angle_x, 59 * degree);
     EXPECT_EQ(angle_y, 1 * degree);
     EXPECT_EQ(angle_z, 2 * degree);
@@ -125,7 +125,8 @@ TEST_F(MainCycle, TheSceneClockStartsAfterTheBuilderWithAOneDegreeStep) {
     // The scene start's reading comes after the blackening, and before any line is drawn.
     auto position = [this](const std::string& prefix) {
         for (size_t i = 0; i < machine->trace.size(); ++i) {
-            if (machine->trace[i].rfind(prefix, 0) == 0) return static_cast<long>(i);
+            if (machine->trace[i].rfind(prefix, 0) == 0)
+                return static_cast<long>(i);
         }
         return -1L;
     };

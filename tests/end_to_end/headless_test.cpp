@@ -25,7 +25,7 @@ bool starts_with(const std::string& line, const std::string& prefix) {
 }
 
 class HeadlessRun : public ::testing::Test {
-protected:
+  protected:
     std::string folder = test_support::temporary_folder();
     std::string trace = folder + "/trace.txt";
     void TearDown() override {
@@ -96,8 +96,8 @@ TEST_F(HeadlessRun, TheSameSeedAndTimeGiveTheSameRun) {
 TEST_F(HeadlessRun, ASnapshotIsAFourByThreePng) {
     for (const char* adapter : {"vga", "ega", "cga"}) {
         std::string snapshot = folder + "/" + adapter + ".png";
-        auto run = run_program(
-            headless({"--seconds=3", std::string("--adapter=") + adapter, "--snapshot=" + snapshot}));
+        auto run = run_program(headless(
+            {"--seconds=3", std::string("--adapter=") + adapter, "--snapshot=" + snapshot}));
         ASSERT_EQ(run.status, 0) << run.error;
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
@@ -114,8 +114,8 @@ TEST_F(HeadlessRun, ASnapshotIsAFourByThreePng) {
 }
 
 TEST_F(HeadlessRun, KeysFromStandardInputDriveTheAdjustmentScreen) {
-    auto run = run_program(headless({"/S", "--seconds=2", "--trace=" + trace}),
-                           "\x1b[C\x1b[Ax\x1b[F");
+    auto run =
+        run_program(headless({"/S", "--seconds=2", "--trace=" + trace}), "\x1b[C\x1b[Ax\x1b[F");
     ASSERT_EQ(run.status, 0) << run.error;
     // The "x" rang the bell.
     EXPECT_EQ(run.output, "\a\n");

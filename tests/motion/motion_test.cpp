@@ -21,7 +21,7 @@ struct Angles {
 // exactly frames_left frames that report time left; the angles are recorded as each frame
 // reads the clock, that is as the frame was drawn.
 class Motion : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_support::reset_program_state();
         select_video_mode(18);
@@ -56,7 +56,8 @@ protected:
 
 TEST_F(Motion, EveryModeReturnsUnturnedWhenTheFirstFrameEndsTheScene) {
     using Case = std::pair<void (*)(), int>;
-    for (auto [mode, draws] : {Case{motion_steady, 6}, Case{motion_sway, 0}, Case{motion_pulse, 3}}) {
+    for (auto [mode, draws] :
+         {Case{motion_steady, 6}, Case{motion_sway, 0}, Case{motion_pulse, 3}}) {
         seen.clear();
         ScriptedRandom random(std::vector<int>(draws, 0));
         run(mode, 0);
@@ -98,8 +99,8 @@ TEST_F(Motion, PulseOnlyTurnsForwardAndAtMostFiveDegreesAFrame) {
     run(motion_pulse, 200, 3);
     double largest = 0;
     for (size_t i = 1; i < seen.size(); ++i) {
-        for (double step : {seen[i].x - seen[i - 1].x, seen[i].y - seen[i - 1].y,
-                            seen[i].z - seen[i - 1].z}) {
+        for (double step :
+             {seen[i].x - seen[i - 1].x, seen[i].y - seen[i - 1].y, seen[i].z - seen[i - 1].z}) {
             EXPECT_GE(step, 0.0);
             EXPECT_LE(step, 5 * degree + 1e-15);
             largest = std::max(largest, step);

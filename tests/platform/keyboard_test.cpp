@@ -45,11 +45,11 @@ TEST(KeyboardBuffer, CharactersGetTheirUsKeyboardScanCodes) {
         unsigned char character;
         uint16_t code;
     };
-    for (const Case& c : {Case{'a', 0x1E61}, Case{'A', 0x1E41}, Case{'z', 0x2C7A}, Case{'1', 0x0231},
-                          Case{'0', 0x0B30}, Case{' ', 0x3920}, Case{'\r', 0x1C0D},
-                          Case{'\n', 0x1C0D}, Case{27, 0x011B}, Case{8, 0x0E08}, Case{127, 0x0E08},
-                          Case{'\t', 0x0F09}, Case{3, 0x2E03}, Case{'/', 0x352F},
-                          Case{'~', 0x297E}}) {
+    for (const Case& c :
+         {Case{'a', 0x1E61}, Case{'A', 0x1E41}, Case{'z', 0x2C7A}, Case{'1', 0x0231},
+          Case{'0', 0x0B30}, Case{' ', 0x3920}, Case{'\r', 0x1C0D}, Case{'\n', 0x1C0D},
+          Case{27, 0x011B}, Case{8, 0x0E08}, Case{127, 0x0E08}, Case{'\t', 0x0F09}, Case{3, 0x2E03},
+          Case{'/', 0x352F}, Case{'~', 0x297E}}) {
         EXPECT_EQ(platform::bios_code_for_character(c.character), c.code)
             << "character " << static_cast<int>(c.character);
     }

@@ -82,13 +82,28 @@ TEST(Options, HelpWinsOverVersionAndRunning) {
 
 TEST(Options, HelpListsEveryOptionAndSwitch) {
     std::string help = platform::help_text();
-    for (const char* word :
-         {"--display=auto|window|fullscreen|terminal|headless", "--adapter=vga|ega|cga|mono",
-          "--fps=N", "10 to 240", "--seed=N", "--seconds=S", "--time=HH:MM:SS",
-          "--snapshot=FILE.png", "--trace=FILE", "--cells=braille|blocks",
-          "--colours=24bit|256|16|mono", "--scale=nearest|sharp|smooth", "--window-id=ID",
-          "--help", "--version", "/T n", "5 to 120", "/W n", "50 to 300", "/D n", "0 (none) to 20",
-          "/S"}) {
+    for (const char* word : {"--display=auto|window|fullscreen|terminal|headless",
+                             "--adapter=vga|ega|cga|mono",
+                             "--fps=N",
+                             "10 to 240",
+                             "--seed=N",
+                             "--seconds=S",
+                             "--time=HH:MM:SS",
+                             "--snapshot=FILE.png",
+                             "--trace=FILE",
+                             "--cells=braille|blocks",
+                             "--colours=24bit|256|16|mono",
+                             "--scale=nearest|sharp|smooth",
+                             "--window-id=ID",
+                             "--help",
+                             "--version",
+                             "/T n",
+                             "5 to 120",
+                             "/W n",
+                             "50 to 300",
+                             "/D n",
+                             "0 (none) to 20",
+                             "/S"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

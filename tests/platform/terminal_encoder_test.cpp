@@ -13,6 +13,7 @@
 #include "platform/adapter.h"
 #include "platform/frontends/terminal/cell_encoder.h"
 #include "platform/frontends/terminal/terminal_capabilities.h"
+#include "platform/keyboard.h"
 
 namespace {
 
@@ -367,16 +368,16 @@ TEST(TerminalCells, EntriesShowingTheBackgroundAreNotDrawn) {
 }
 
 TEST(TerminalCells, HalfBlocksGiveEachHalfItsColour) {
-    // 4 x 3 terminal cells: the area is 4 x 3, 4 x 6 half-block dots of 160 x 80 pixels.
+    // 8 x 3 cells hold the 4:3 area exactly: 8 x 6 half-block dots of 80 x 80 pixels.
     TestPicture picture;
-    picture.line(0, 0, 159, 0, 2);     // top half of cell (0, 0): red
-    picture.line(0, 100, 159, 100, 4);  // bottom half of cell (0, 0): blue
-    picture.line(160, 10, 319, 10, 3);  // cell (1, 0): top half only, green
-    picture.line(320, 90, 479, 90, 3);  // cell (2, 0): bottom half only, green
-    picture.line(480, 5, 639, 5, 5);    // cell (3, 0): both halves yellow
-    picture.line(480, 85, 639, 85, 5);
-    Rendered rendered = render(picture, 4, 3, CellStyle::blocks);
-    ASSERT_EQ(rendered.layout, (Layout{4, 3, 0, 0, 4, 3}));
+    picture.line(0, 0, 79, 0, 2);       // cell 0, upper half: red
+    picture.line(0, 100, 79, 100, 4);   // cell 0, lower half: blue
+    picture.line(80, 10, 159, 10, 3);   // cell 1: upper half only, green
+    picture.line(160, 90, 239, 90, 3);  // cell 2: lower half only, green
+    picture.line(240, 5, 319, 5, 5);    // cell 3: both halves yellow
+    picture.line(240, 85, 319, 85, 5);
+    Rendered rendered = render(picture, 8, 3, CellStyle::blocks);
+    ASSERT_EQ(rendered.layout, (Layout{8, 3, 0, 0, 8, 3}));
     const auto& cells = rendered.cells;
     EXPECT_EQ(cells[0], (TerminalCell{0x2580, direct_colour(255, 0, 0), direct_colour(0, 0, 255)}));
     EXPECT_EQ(cells[1], (TerminalCell{0x2580, direct_colour(0, 255, 0), default_colour}));
@@ -395,7 +396,7 @@ TEST(TerminalCells, TextIsTerminalTextAndItsGlyphPixelsAreNoDots) {
     for (int x = 0; x < 8 * static_cast<int>(width_line.size()); x += 3) {
         picture.pixel(x, 5, 1);
     }
-    for (auto [columns, rows] : {std::pair{160, 50}, std::pair{80, 24}, std::pair{60, 10}}) {
+    for (auto [columns, rows] : {std::pair{160, 50}, std::pair{80, 24}, std::pair{60, 15}}) {
         Rendered rendered = render(picture, columns, rows);
         const Layout& area = rendered.layout;
         std::string first = row_text(rendered.cells, columns, area.top);
@@ -551,18 +552,19 @@ TEST(TerminalDamage, TheLastCellStaysUntouchedWhereWritingItScrolls) {
     TerminalCapabilities capabilities = xterm_capabilities();
     capabilities.bottom_right_scrolls = true;
     TerminalCodes codes(capabilities);
-    // 4:3 at 4 x 3 cells fills the terminal, so the picture's corner is the last cell.
+    // 4:3 at 8 x 3 cells fills the terminal, so the picture's corner is the last cell.
     CellEncoder encoder(codes, CellStyle::braille, ColourDepth::colours256);
-    encoder.set_size(4, 3);
+    encoder.set_size(8, 3);
     TestPicture picture;
     picture.line(0, 479, 639, 479, 1);
     std::string bytes;
     encoder.encode(picture.picture(), bytes);
-    TerminalModel terminal(4, 3);
+    TerminalModel terminal(8, 3);
     terminal.forbid_last_cell();
     terminal.play(bytes);
-    EXPECT_EQ(terminal.cells()[8].glyph, 0x28C0u);  // the bottom line in the other cells
-    EXPECT_EQ(terminal.cells()[11].glyph, static_cast<uint32_t>(' '));
+    EXPECT_EQ(terminal.cells()[16].glyph, 0x28C0u);  // the bottom line in the other cells
+    EXPECT_EQ(terminal.cells()[22].glyph, 0x28C0u);
+    EXPECT_EQ(terminal.cells()[23].glyph, static_cast<uint32_t>(' '));
 }
 
 TEST(TerminalColours, DepthComesFromTheOptionsThenColortermThenTerminfo) {

@@ -22,7 +22,7 @@ std::string draw_line(const LineRecord& line) {
 }
 
 class FrameStep : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_support::reset_program_state();
         select_video_mode(18);
@@ -111,10 +111,9 @@ TEST_F(FrameStep, ErasesOnlyChangedLinesAndDrawsEveryLineInEdgeOrder) {
     LineRecord moved = new_lines[1];
     ASSERT_FALSE(moved == first[1]);
     std::vector<std::string> expected = {
-        "set_draw_colour 0", move_line(first[2]), draw_line(first[2]),
-        "set_draw_colour 3", move_line(first[0]), draw_line(first[0]),
-        "set_draw_colour 0", move_line(first[1]), draw_line(first[1]),
-        "set_draw_colour 5", move_line(moved),    draw_line(moved),
+        "set_draw_colour 0", move_line(first[2]), draw_line(first[2]), "set_draw_colour 3",
+        move_line(first[0]), draw_line(first[0]), "set_draw_colour 0", move_line(first[1]),
+        draw_line(first[1]), "set_draw_colour 5", move_line(moved),    draw_line(moved),
     };
     EXPECT_EQ(drawing(), expected);
     EXPECT_EQ(old_line_count, 2);
@@ -130,8 +129,9 @@ TEST_F(FrameStep, LinesBeyondTheOldCountAreDrawnWithoutErasing) {
     add_edge(1, 0, 4);
     frame_step(0);
     std::vector<std::string> expected = {
-        "set_draw_colour 0", "set_draw_colour 2", move_line(new_lines[0]), draw_line(new_lines[0]),
-        "set_draw_colour 4", move_line(new_lines[1]), draw_line(new_lines[1]),
+        "set_draw_colour 0",     "set_draw_colour 2", move_line(new_lines[0]),
+        draw_line(new_lines[0]), "set_draw_colour 4", move_line(new_lines[1]),
+        draw_line(new_lines[1]),
     };
     EXPECT_EQ(drawing(), expected);
 }
@@ -216,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
         PacingCase{"at_the_limit_runs_on", 1000, 1001, 545, 999, 1.0, 546, 546.0 / 1000.0, 1},
         PacingCase{"past_the_limit_ends", 1000, 1001, 546, 999, 1.0, 547, 547.0 / 1000.0, 0},
         // Hours in one frame (a machine resumed from sleep) saturate instead of wrapping.
-        PacingCase{"resume_from_sleep_saturates", 1000, 1000 + 65543 * 3, 100, 99, 1.0, 32767,
-                   3.0, 0}),
+        PacingCase{"resume_from_sleep_saturates", 1000, 1000 + 65543 * 3, 100, 99, 1.0, 32767, 3.0,
+                   0}),
     [](const ::testing::TestParamInfo<PacingCase>& info) { return info.param.name; });
 
 TEST_F(FrameStep, AKeyEndsTheProgramAfterBothCharactersOfAnExtendedKeyAreRead) {
@@ -229,10 +229,9 @@ TEST_F(FrameStep, AKeyEndsTheProgramAfterBothCharactersOfAnExtendedKeyAreRead) {
     } catch (const platform::ProgramExit& exit) {
         EXPECT_EQ(exit.status, 0);
     }
-    std::vector<std::string> expected = {"set_draw_colour 0",
-                                         "key_waiting -> 1",     "read_key_char -> 0",
-                                         "key_waiting -> 1",     "read_key_char -> 79",
-                                         "key_waiting -> 0",     "select_video_mode -1"};
+    std::vector<std::string> expected = {
+        "set_draw_colour 0",   "key_waiting -> 1", "read_key_char -> 0",  "key_waiting -> 1",
+        "read_key_char -> 79", "key_waiting -> 0", "select_video_mode -1"};
     EXPECT_EQ(machine.trace, expected);
     EXPECT_FALSE(platform::current_adapter().graphics());
 }

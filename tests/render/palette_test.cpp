@@ -30,7 +30,7 @@ Levels entry(int index) {
 }
 
 class PaletteEffects : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_support::reset_program_state();
         select_video_mode(18);
@@ -122,7 +122,8 @@ TEST_F(PaletteEffects, ShadedHueDarkensEntryByEntry) {
         EXPECT_EQ(draws.used(), 6u);
         for (int i = 1; i <= c.count; ++i) {
             int level = c.levels[i - 1];
-            EXPECT_EQ(entry(i), (Levels{2 * level, 0, level})) << "count " << c.count << " entry " << i;
+            EXPECT_EQ(entry(i), (Levels{2 * level, 0, level}))
+                << "count " << c.count << " entry " << i;
         }
         EXPECT_EQ(palette_mode, 0);
     }

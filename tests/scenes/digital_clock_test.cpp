@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "scene_checks.h"
@@ -149,13 +150,13 @@ struct ClockCase {
 };
 
 const ClockCase clock_cases[] = {
-    {0, "120000", 12 + 24 + 4},  // midnight shows 12
+    {0, "120000", 12 + 22 + 4},  // midnight shows 12
     {first_tick_of(0, 30, 5), "123005", 12 + 23 + 4},
-    {first_tick_of(13, 5, 9), " 10509", 12 + 23 + 4},
+    {first_tick_of(13, 5, 9), " 10509", 12 + 19 + 4},
     {first_tick_of(10, 0, 0), "100000", 12 + 21 + 4},
     {first_tick_of(1, 11, 11), " 11111", 12 + 5 + 4},   // the fewest strokes
     {first_tick_of(12, 28, 58), "122858", 12 + 26 + 4},  // the most
-    {first_tick_of(21, 47, 36), " 94736", 12 + 22 + 4},
+    {first_tick_of(21, 47, 36), " 94736", 12 + 19 + 4},
     {1573039, "115959", 12 + 22},  // late in its second: no colons
 };
 

@@ -44,11 +44,12 @@ inline void reset_program_state() {
 
 // Draws come from this list in order; running past its end fails the test.
 class ScriptedRandom {
-public:
+  public:
     explicit ScriptedRandom(std::vector<int> draws = {}) : draws_(std::move(draws)) {
         set_random_source([this] {
             if (next_ >= draws_.size()) {
-                ADD_FAILURE() << "more random numbers drawn than scripted (" << draws_.size() << ")";
+                ADD_FAILURE() << "more random numbers drawn than scripted (" << draws_.size()
+                              << ")";
                 return 0;
             }
             return draws_[next_++];
@@ -58,14 +59,14 @@ public:
     void add(std::vector<int> more) { draws_.insert(draws_.end(), more.begin(), more.end()); }
     size_t used() const { return next_; }
 
-private:
+  private:
     std::vector<int> draws_;
     size_t next_ = 0;
 };
 
 // A headless machine in this process with a VGA monitor (or the one given), its trace collected.
 class Machine {
-public:
+  public:
     explicit Machine(platform::AdapterKind monitor = platform::AdapterKind::vga,
                      const std::string& tail = "\r") {
         platform::Options options;
@@ -82,14 +83,15 @@ public:
     void script_clock(std::vector<int32_t> readings) {
         clock_ = std::move(readings);
         platform::set_clock_source([this] {
-            int32_t reading = clock_.at(clock_next_ < clock_.size() ? clock_next_ : clock_.size() - 1);
+            int32_t reading =
+                clock_.at(clock_next_ < clock_.size() ? clock_next_ : clock_.size() - 1);
             ++clock_next_;
             return reading;
         });
     }
     std::vector<std::string> trace;
 
-private:
+  private:
     std::vector<int32_t> clock_;
     size_t clock_next_ = 0;
 };

@@ -18,9 +18,9 @@
 namespace test_support {
 
 struct ProgramRun {
-    int status = -1;         // exit status, or 128 + signal when a signal ended it
-    std::string output;      // standard output
-    std::string error;       // standard error
+    int status = -1;     // exit status, or 128 + signal when a signal ended it
+    std::string output;  // standard output
+    std::string error;   // standard error
 };
 
 // Starts WIRESCAPE_BINARY with these arguments; input is written to its standard input, which is
@@ -58,7 +58,8 @@ inline ProgramRun run_program(const std::vector<std::string>& arguments,
     size_t written = 0;
     while (written < input.size()) {
         ssize_t count = write(in[1], input.data() + written, input.size() - written);
-        if (count <= 0) break;
+        if (count <= 0)
+            break;
         written += static_cast<size_t>(count);
     }
     close(in[1]);
@@ -70,7 +71,8 @@ inline ProgramRun run_program(const std::vector<std::string>& arguments,
     pollfd watched[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     int open_streams = 2;
     while (open_streams > 0) {
-        if (poll(watched, 2, -1) < 0) break;
+        if (poll(watched, 2, -1) < 0)
+            break;
         for (int i = 0; i < 2; ++i) {
             if (watched[i].fd >= 0 && (watched[i].revents & (POLLIN | POLLHUP))) {
                 char buffer[4096];

@@ -13,13 +13,13 @@ namespace platform {
 namespace {
 
 class HeadlessFrontEnd final : public FrontEnd {
-public:
+  public:
     bool open(const Options& options, std::string&) override {
         rate_ = options.fps;
         start_seconds_ = options.start_time ? *options.start_time : local_seconds_of_day();
         // A terminal on standard input is the user's, not a script of keys.
-        input_open_ = options.display == DisplayKind::headless && options.keys_from_standard_input &&
-                      isatty(STDIN_FILENO) == 0;
+        input_open_ = options.display == DisplayKind::headless &&
+                      options.keys_from_standard_input && isatty(STDIN_FILENO) == 0;
         return true;
     }
 
@@ -55,8 +55,8 @@ public:
     }
 
     int32_t clock_ticks() override {
-        double seconds = std::fmod(start_seconds_ + static_cast<double>(retraces_) / rate_,
-                                   seconds_per_day);
+        double seconds =
+            std::fmod(start_seconds_ + static_cast<double>(retraces_) / rate_, seconds_per_day);
         return bios_ticks_at(seconds);
     }
 
@@ -65,7 +65,7 @@ public:
         return options.display == DisplayKind::headless ? options.adapter : AdapterKind::mono;
     }
 
-private:
+  private:
     // Waits up to timeout milliseconds (-1: for ever) for standard input or a signal.
     bool readable(int timeout) {
         pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_wakeup_fd(), POLLIN, 0}};
@@ -99,7 +99,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> make_headless_front_end() { return std::make_unique<HeadlessFrontEnd>(); }
+std::unique_ptr<FrontEnd> make_headless_front_end() {
+    return std::make_unique<HeadlessFrontEnd>();
+}
 
 void decode_headless_keys(std::string& pending, bool at_end, KeyboardBuffer& keyboard) {
     size_t used = 0;
@@ -113,12 +115,23 @@ void decode_headless_keys(std::string& pending, bool at_end, KeyboardBuffer& key
             if (left >= 3 && pending[used + 1] == '[') {
                 uint16_t code = 0;
                 switch (pending[used + 2]) {
-                    case 'A': code = bios_up; break;
-                    case 'B': code = bios_down; break;
-                    case 'C': code = bios_right; break;
-                    case 'D': code = bios_left; break;
-                    case 'F': code = bios_end; break;
-                    default: break;
+                    case 'A':
+                        code = bios_up;
+                        break;
+                    case 'B':
+                        code = bios_down;
+                        break;
+                    case 'C':
+                        code = bios_right;
+                        break;
+                    case 'D':
+                        code = bios_left;
+                        break;
+                    case 'F':
+                        code = bios_end;
+                        break;
+                    default:
+                        break;
                 }
                 if (code != 0) {
                     keyboard.push(code);

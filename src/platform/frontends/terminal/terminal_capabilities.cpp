@@ -100,10 +100,9 @@ constexpr Rgb8 ansi_colours[16] = {
     {92, 92, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
 };
 
-// A cheap weighting of the channels by how much the eye sees of each.
 int distance(const Rgb8& a, const Rgb8& b) {
     int red = a.red - b.red, green = a.green - b.green, blue = a.blue - b.blue;
-    return 2 * red * red + 4 * green * green + 3 * blue * blue;
+    return red * red + green * green + blue * blue;
 }
 
 constexpr int cube_levels[6] = {0, 95, 135, 175, 215, 255};
