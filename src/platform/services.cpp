@@ -218,9 +218,6 @@ uint16_t read_key_code() {
                 platform::end_for_signal();
             }
             // No key can come any more: the run ends as if the last key had ended it.
-            if (tracing()) {
-                trace("read_key_code -> end of input");
-            }
             select_video_mode(mode_restore);
             exit_program(0);
         }

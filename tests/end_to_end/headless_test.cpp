@@ -134,7 +134,12 @@ TEST_F(HeadlessRun, InputThatEndsWhileAKeyIsAwaitedEndsTheRun) {
     EXPECT_EQ(run.status, 0) << run.error;
     std::vector<std::string> lines = read_lines(trace);
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], "read_key_code -> end of input");
+    // The one key was read; the wait for the next found the input ended.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "read_key_code -> 0x4D00"), 1);
+    // No scene began: the clock was never read.
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return starts_with(line, "read_clock"); }),
+              0);
     EXPECT_EQ(lines.back(), "select_video_mode -1");
 }
 

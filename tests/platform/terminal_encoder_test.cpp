@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -14,6 +15,16 @@
 #include "platform/frontends/terminal/cell_encoder.h"
 #include "platform/frontends/terminal/terminal_capabilities.h"
 #include "platform/keyboard.h"
+
+namespace platform::terminal {
+
+// For readable failures: the character, then the colours in hexadecimal.
+void PrintTo(const TerminalCell& cell, std::ostream* out) {
+    *out << "U+" << std::hex << cell.glyph << " fg " << cell.foreground << " bg "
+         << cell.background << std::dec;
+}
+
+}  // namespace platform::terminal
 
 namespace {
 

@@ -231,7 +231,9 @@ void CellEncoder::render(const Picture& picture, std::vector<TerminalCell>& cell
                 TerminalCell& target =
                     cells[static_cast<size_t>(terminal_row) * area.columns + terminal_column];
                 target.glyph = character >= 32 && character < 127 ? character : '?';
-                target.foreground = keys[text.colour & (palette_size - 1)];
+                // A blank shows only its background, whatever colour it was written in.
+                target.foreground =
+                    character == ' ' ? default_colour : keys[text.colour & (palette_size - 1)];
                 target.background = default_colour;
             }
             ++terminal_column;

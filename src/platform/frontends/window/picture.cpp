@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace platform::window {
 
@@ -34,13 +35,28 @@ void convert_picture(const Picture& picture, uint32_t* target, int pitch) {
     for (int index = 0; index < palette_size; ++index) {
         shown[index] = argb(picture.colours[index]);
     }
+    // Two pixels a look-up, from a table of every pair of entries, which halves the work of
+    // the one pass that runs over every pixel of every picture.
+    std::array<uint64_t, palette_size * palette_size> pairs{};
+    for (int first = 0; first < palette_size; ++first) {
+        for (int second = 0; second < palette_size; ++second) {
+            const uint32_t both[2] = {shown[first], shown[second]};
+            std::memcpy(&pairs[first | second << 4], both, sizeof both);
+        }
+    }
+    // The masks keep a stray byte inside the palette rather than outside the tables.
+    constexpr uint8_t mask = palette_size - 1;
     for (int y = 0; y < picture.height; ++y) {
         const uint8_t* source = picture.pixels + static_cast<size_t>(y) * picture.width;
         uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target) +
                                                     static_cast<size_t>(y) * pitch);
-        for (int x = 0; x < picture.width; ++x) {
-            // The mask keeps a stray byte inside the palette rather than outside the table.
-            row[x] = shown[source[x] & (palette_size - 1)];
+        int x = 0;
+        for (; x + 1 < picture.width; x += 2) {
+            const uint64_t both = pairs[(source[x] & mask) | (source[x + 1] & mask) << 4];
+            std::memcpy(row + x, &both, sizeof both);
+        }
+        if (x < picture.width) {
+            row[x] = shown[source[x] & mask];
         }
     }
 }

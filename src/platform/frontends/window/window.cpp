@@ -328,7 +328,7 @@ class WindowFrontEnd final : public FrontEnd {
         if (picture_texture_ != nullptr) {
             SDL_DestroyTexture(picture_texture_);
         }
-        picture_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+        picture_texture_ = SDL_CreateTexture(renderer_, texture_format(),
                                              SDL_TEXTUREACCESS_STREAMING, screen_width, height);
         texture_height_ = picture_texture_ != nullptr ? height : 0;
         if (picture_texture_ != nullptr) {
@@ -339,6 +339,14 @@ class WindowFrontEnd final : public FrontEnd {
         }
         converted_ = false;
         sharp_size_ = Size{0, 0};
+    }
+
+    // 32-bit ARGB; where the window's own pixels have the same layout but no alpha, that
+    // layout, so the software renderer copies rather than converts every pixel of the picture.
+    uint32_t texture_format() const {
+        return SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_RGB888
+                   ? SDL_PIXELFORMAT_RGB888
+                   : SDL_PIXELFORMAT_ARGB8888;
     }
 
     // The display's own retrace is tried only where it can be the emulated one: a renderer
@@ -405,7 +413,7 @@ class WindowFrontEnd final : public FrontEnd {
             if (sharp_texture_ != nullptr) {
                 SDL_DestroyTexture(sharp_texture_);
             }
-            sharp_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+            sharp_texture_ = SDL_CreateTexture(renderer_, texture_format(),
                                                SDL_TEXTUREACCESS_TARGET, size.width, size.height);
             if (sharp_texture_ == nullptr) {
                 return picture_texture_;
