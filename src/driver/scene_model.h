@@ -56,7 +56,7 @@ extern int32_t frame_count;
 // Ticks a scene is shown. Written by the switch parser (/T).
 extern int16_t tick_limit;
 
-// --- Settings from the command line, width and depth also from the adjustment screen ---
+// --- Settings: written by the switch parser, width and depth also by the display set-up ---
 
 extern int16_t depth_setting;  // 0 to 20
 extern int16_t width_setting;  // 50 to 300; 0 until the display set-up gives it its default
@@ -80,18 +80,19 @@ extern int16_t palette_mode;
 // The angle that drives the palette effects. Written by the main cycle and the effects.
 extern double palette_phase;
 
-// --- Time of day, derived from last_ticks for the two clocks ---
+// --- Time of day: written by read_time_of_day from last_ticks, read by the two clocks ---
 
 extern double clock_hours;
 extern double clock_minutes;
 extern double clock_seconds;
 
-// --- Phases of the hand mixer and box fan, one scene at a time ---
+// --- Phases of the hand mixer and box fan, one scene at a time: their builders set both to 0,
+// their animators advance them ---
 
 extern double scene_phase;
 extern double spin_angle;
 
-// --- Angle constants, computed once at start-up from the arctangent of 1 ---
+// --- Angle constants: written once by the main cycle at start-up, from the arctangent of 1 ---
 
 extern double quarter_pi;
 extern double degree;
@@ -102,7 +103,7 @@ extern double two_pi;
 extern double two_thirds_pi;
 extern double four_thirds_pi;
 
-// --- Text scratch: messages are formatted here before they are written ---
+// --- Text scratch: the switch parser and the adjustment screen format messages here ---
 
 inline constexpr int format_buffer_size = 80;
 extern char format_buffer[format_buffer_size];

@@ -12,7 +12,7 @@ using scene_checks::SceneTest;
 using test_support::ScriptedRandom;
 
 class AnalogClockTest : public SceneTest {
-protected:
+  protected:
     void SetUp() override {
         SceneTest::SetUp();
         ScriptedRandom no_draws;
@@ -70,8 +70,8 @@ TEST_F(AnalogClockTest, BuildsDialBoxAndHandsOnce) {
     }
 }
 
-// Each numeral's strokes lie on the dial within its 0.08 by 0.12 digits around its place, 1.1
-// from the centre: 12 at the top has three digits' worth of strokes, and so on round the face.
+// Each numeral's strokes lie on the dial around its place, 1.1 from the centre, and run along
+// the axes: 12 at the top with six strokes, 3 with four, 6 and 9 with five each.
 TEST_F(AnalogClockTest, NumeralsStandAtTwelveThreeSixAndNine) {
     struct Numeral {
         double x, y;
@@ -97,6 +97,10 @@ TEST_F(AnalogClockTest, NumeralsStandAtTwelveThreeSixAndNine) {
             }
         }
         ASSERT_NE(numeral_of_edge, -1) << "edge " << e;
+        // Every stroke runs across or up the dial, none slants.
+        EXPECT_TRUE(vertex_x[ends[0]] == vertex_x[ends[1]] ||
+                    vertex_y[ends[0]] == vertex_y[ends[1]])
+            << "edge " << e;
         ++counted[numeral_of_edge];
     }
     for (int n = 0; n < 4; ++n) {
@@ -108,9 +112,9 @@ TEST_F(AnalogClockTest, AtMidnightEveryHandPointsToTwelve) {
     last_ticks = 0;
     animate_analog_clock();
 
-    const double expected[9][2] = {{0.0599, 0.5970}, {-0.0599, 0.5970}, {-0.06, 0}, {0.06, 0},
-                                   {0.0480, 0.7986}, {-0.0480, 0.7986}, {-0.05, 0}, {0.05, 0},
-                                   {0, 1}};
+    const double expected[9][2] = {{0.0599, 0.5970}, {-0.0599, 0.5970}, {-0.06, 0},
+                                   {0.06, 0},        {0.0480, 0.7986},  {-0.0480, 0.7986},
+                                   {-0.05, 0},       {0.05, 0},         {0, 1}};
     for (int v = 0; v < 9; ++v) {
         EXPECT_NEAR(vertex_x[v], expected[v][0], 5e-5) << "vertex " << v;
         EXPECT_NEAR(vertex_y[v], expected[v][1], 5e-5) << "vertex " << v;
@@ -131,8 +135,8 @@ const HandCase hand_cases[] = {
 // shape: tip corners either side of the direction, base corners across it through the centre.
 TEST_F(AnalogClockTest, HandsPointWhereAClockFaceShowsTheTime) {
     for (const HandCase& time : hand_cases) {
-        SCOPED_TRACE(::testing::Message() << time.hours << ":" << time.minutes << ":"
-                                          << time.seconds);
+        SCOPED_TRACE(::testing::Message()
+                     << time.hours << ":" << time.minutes << ":" << time.seconds);
         last_ticks = first_tick_of(time.hours, time.minutes, time.seconds);
         animate_analog_clock();
 
@@ -146,7 +150,8 @@ TEST_F(AnalogClockTest, HandsPointWhereAClockFaceShowsTheTime) {
             double length, half_spread, base;
             double degrees;
         };
-        const Hand hands[] = {{0, 0.6, 0.1, 0.06, hour_degrees}, {4, 0.8, 0.06, 0.05, minute_degrees}};
+        const Hand hands[] = {{0, 0.6, 0.1, 0.06, hour_degrees},
+                              {4, 0.8, 0.06, 0.05, minute_degrees}};
         for (const Hand& hand : hands) {
             const int v = hand.first;
             const double tip_x = (vertex_x[v] + vertex_x[v + 1]) / 2;
@@ -163,8 +168,7 @@ TEST_F(AnalogClockTest, HandsPointWhereAClockFaceShowsTheTime) {
             EXPECT_NEAR(vertex_x[v + 2] * tip_x + vertex_y[v + 2] * tip_y, 0.0, 1e-12);
         }
         EXPECT_NEAR(std::hypot(vertex_x[8], vertex_y[8]), 1.0, 1e-12);
-        EXPECT_LT(angle_apart(clock_face_degrees(vertex_x[8], vertex_y[8]), second_degrees),
-                  1e-9);
+        EXPECT_LT(angle_apart(clock_face_degrees(vertex_x[8], vertex_y[8]), second_degrees), 1e-9);
         // Only x and y move: the layers stay.
         EXPECT_EQ(vertex_z[0], 0.0);
         EXPECT_NEAR(vertex_z[4], -0.03, 1e-15);

@@ -24,10 +24,9 @@ struct NestCase {
 
 // Every draw of a case is used, and a draw beyond the script fails the test.
 const NestCase nest_cases[] = {
-    {{9, 4}, 1.0, 1, false, 8, 12, 1},         // one cube: no third draw
+    {{9, 4}, 1.0, 1, false, 8, 12, 1},          // one cube: no third draw
     {{7, 5, 32766}, 0.8, 2, false, 16, 24, 2},  // an even third draw: no joins
-    {{8, 6, 7}, 0.9, 3, true, 24, 44, 4},
-    {{8, 6, 10}, 0.9, 3, false, 24, 36, 3},
+    {{8, 6, 7}, 0.9, 3, true, 24, 44, 4},      {{8, 6, 10}, 0.9, 3, false, 24, 36, 3},
     {{5, 3, 1}, 0.6, 4, true, 32, 56, 5},  // the largest scene
 };
 

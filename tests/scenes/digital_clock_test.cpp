@@ -13,7 +13,7 @@ using scene_checks::SceneTest;
 using test_support::ScriptedRandom;
 
 class DigitalClockTest : public SceneTest {
-protected:
+  protected:
     void SetUp() override {
         SceneTest::SetUp();
         ScriptedRandom no_draws;
@@ -43,7 +43,9 @@ const int digit_patterns[10] = {
     pattern({top, upper_left, upper_right, middle, lower_right, bottom}),
 };
 
-bool near(double a, double b) { return std::fabs(a - b) < 1e-9; }
+bool near(double a, double b) {
+    return std::fabs(a - b) < 1e-9;
+}
 
 // Reads the six digits back from the lines of colour 1 alone: each cell is 0.3 wide with its
 // right edge at -0.9 + 0.36 d and spans y from -0.3 to 0.3. A blank cell reads as ' ', and a
@@ -154,7 +156,7 @@ const ClockCase clock_cases[] = {
     {first_tick_of(0, 30, 5), "123005", 12 + 23 + 4},
     {first_tick_of(13, 5, 9), " 10509", 12 + 19 + 4},
     {first_tick_of(10, 0, 0), "100000", 12 + 21 + 4},
-    {first_tick_of(1, 11, 11), " 11111", 12 + 5 + 4},   // the fewest strokes
+    {first_tick_of(1, 11, 11), " 11111", 12 + 5 + 4},    // the fewest strokes
     {first_tick_of(12, 28, 58), "122858", 12 + 26 + 4},  // the most
     {first_tick_of(21, 47, 36), " 94736", 12 + 19 + 4},
     {1573039, "115959", 12 + 22},  // late in its second: no colons

@@ -21,16 +21,17 @@ struct GlobeCase {
 };
 
 const GlobeCase globe_cases[] = {
-    {{5, 0, 20}, 1.1, 3, 5, 9},      // triangular bipyramid
-    {{13, 4, 31}, 0.9, 4, 6, 12},    // octahedron
+    {{5, 0, 20}, 1.1, 3, 5, 9},        // triangular bipyramid
+    {{13, 4, 31}, 0.9, 4, 6, 12},      // octahedron
     {{3, 32766, 9}, 0.9, 12, 14, 36},  // the most points a ring
-    {{19, 1}, 1.5, 6, 20, 42},       // three rings: only two draws
+    {{19, 1}, 1.5, 6, 20, 42},         // three rings: only two draws
     {{0, 32767}, 0.6, 6, 20, 42},
 };
 
 TEST_F(GlobeTest, BuildsRingsAndPolesOnTheSphere) {
     for (const GlobeCase& globe : globe_cases) {
-        SCOPED_TRACE(::testing::Message() << globe.vertices << " vertices, radius " << globe.radius);
+        SCOPED_TRACE(::testing::Message()
+                     << globe.vertices << " vertices, radius " << globe.radius);
         scene_checks::fill_with_stale_scene();
         ScriptedRandom draws(globe.draws);
         build_globe();
@@ -66,7 +67,8 @@ TEST_F(GlobeTest, FourPointsMakeARegularOctahedron) {
     ScriptedRandom draws({4, 2, 1});
     build_globe();
 
-    const double expected[6][3] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}};
+    const double expected[6][3] = {{1, 0, 0},  {0, 1, 0},  {-1, 0, 0},
+                                   {0, -1, 0}, {0, 0, -1}, {0, 0, 1}};
     for (int v = 0; v < 6; ++v) {
         EXPECT_NEAR(vertex_x[v], expected[v][0], 1e-15) << "vertex " << v;
         EXPECT_NEAR(vertex_y[v], expected[v][1], 1e-15) << "vertex " << v;

@@ -11,7 +11,7 @@ using scene_checks::SceneTest;
 using test_support::ScriptedRandom;
 
 class HandMixerTest : public SceneTest {
-protected:
+  protected:
     void SetUp() override {
         SceneTest::SetUp();
         ScriptedRandom no_draws;
@@ -40,11 +40,11 @@ TEST_F(HandMixerTest, BuildsLeverBeatersShaftsHousingAndHandle) {
         int edge, from, to, colour;
     };
     const EdgeRow rows[] = {
-        {0, 0, 1, 1},   {3, 3, 0, 1},                      // lever
-        {4, 4, 8, 2},   {7, 7, 11, 2},  {8, 4, 6, 2},  {11, 9, 11, 2},  // first beater
-        {12, 12, 16, 2}, {16, 12, 14, 2}, {19, 17, 19, 2},              // second beater
-        {20, 20, 21, 2}, {21, 22, 23, 2},                               // shafts
-        {22, 24, 25, 3}, {33, 27, 31, 3},                               // housing
+        {0, 0, 1, 1},    {3, 3, 0, 1},                                       // lever
+        {4, 4, 8, 2},    {7, 7, 11, 2},   {8, 4, 6, 2},    {11, 9, 11, 2},   // first beater
+        {12, 12, 16, 2}, {16, 12, 14, 2}, {19, 17, 19, 2},                   // second beater
+        {20, 20, 21, 2}, {21, 22, 23, 2},                                    // shafts
+        {22, 24, 25, 3}, {33, 27, 31, 3},                                    // housing
         {34, 32, 33, 3}, {42, 32, 35, 3}, {46, 33, 39, 3}, {49, 37, 43, 3},  // handle
     };
     for (const EdgeRow& row : rows) {
@@ -65,11 +65,12 @@ TEST_F(HandMixerTest, BuildsLeverBeatersShaftsHousingAndHandle) {
         double x, y, z;
     };
     const VertexRow vertices[] = {
-        {0, -0.05, 0.4, -0.9}, {1, 0.05, 0.4, -0.9},           // lever hinge
-        {20, first_beater_x, 0.5, 0.4}, {21, first_beater_x, 0.5, -0.1},  // shafts
+        {0, -0.05, 0.4, -0.9},           {1, 0.05, 0.4, -0.9},             // lever hinge
+        {20, first_beater_x, 0.5, 0.4},  {21, first_beater_x, 0.5, -0.1},  // shafts
         {22, second_beater_x, 0.5, 0.4}, {23, second_beater_x, 0.5, -0.1},
-        {24, -0.3, -0.7, -0.1}, {30, 0.3, 0.7, -0.5},          // housing
-        {32, -0.1, 0.6, -0.5}, {34, -0.1, -0.6, -0.9}, {43, 0.1, -0.6, -0.8},  // handle
+        {24, -0.3, -0.7, -0.1},          {30, 0.3, 0.7, -0.5},  // housing
+        {32, -0.1, 0.6, -0.5},           {34, -0.1, -0.6, -0.9},
+        {43, 0.1, -0.6, -0.8},  // handle
     };
     for (const VertexRow& row : vertices) {
         EXPECT_NEAR(vertex_x[row.vertex], row.x, 1e-15) << "vertex " << row.vertex;
@@ -95,9 +96,9 @@ struct SpeedCase {
 };
 
 const SpeedCase speed_cases[] = {
-    {0.0, 0.0, 27.0},                     // at rest
-    {std::numbers::pi / 2, 7.0, 90.0},    // straight out
-    {std::numbers::pi, 14.0, 153.0},      // full speed
+    {0.0, 0.0, 27.0},                   // at rest
+    {std::numbers::pi / 2, 7.0, 90.0},  // straight out
+    {std::numbers::pi, 14.0, 153.0},    // full speed
     {3 * std::numbers::pi / 2, 7.0, 90.0},
 };
 
@@ -162,9 +163,9 @@ TEST_F(HandMixerTest, BeatersTurnOppositeWaysAndEdgesStay) {
         const double first = std::atan2(vertex_y[4] - 0.5, vertex_x[4] - first_beater_x);
         const double second = std::atan2(vertex_y[12] - 0.5, vertex_x[12] - second_beater_x);
         EXPECT_NEAR(std::remainder(first - spin_angle, 2 * std::numbers::pi), 0.0, 1e-9);
-        EXPECT_NEAR(std::remainder(second + spin_angle + std::numbers::pi / 4,
-                                   2 * std::numbers::pi),
-                    0.0, 1e-9);
+        EXPECT_NEAR(
+            std::remainder(second + spin_angle + std::numbers::pi / 4, 2 * std::numbers::pi), 0.0,
+            1e-9);
         for (int v = 4; v < 20; ++v) {
             const double centre_x = v < 12 ? first_beater_x : second_beater_x;
             ASSERT_NEAR(std::hypot(vertex_x[v] - centre_x, vertex_y[v] - 0.5), 0.175, 1e-12)

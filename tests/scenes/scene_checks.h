@@ -28,10 +28,14 @@ inline void fill_with_stale_scene() {
     colour_count = 15;
     scene_animator = 4;
     scene_phase = spin_angle = 5.0;
+    // As an earlier showing of the box fan may leave them.
+    blade_count = 5;
+    first_streak_vertex = 37;
+    streak_count = 20;
 }
 
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_support::reset_program_state();
         fill_with_stale_scene();
@@ -55,9 +59,9 @@ inline ::testing::AssertionResult scene_is_sound() {
     for (int e = 0; e < edge_count; ++e) {
         if (edge_from[e] < 0 || edge_from[e] >= vertex_count || edge_to[e] < 0 ||
             edge_to[e] >= vertex_count) {
-            return ::testing::AssertionFailure() << "edge " << e << " joins " << edge_from[e]
-                                                 << " to " << edge_to[e] << " of "
-                                                 << vertex_count << " vertices";
+            return ::testing::AssertionFailure()
+                   << "edge " << e << " joins " << edge_from[e] << " to " << edge_to[e] << " of "
+                   << vertex_count << " vertices";
         }
         if (edge_colour[e] < 1 || edge_colour[e] > colour_count) {
             return ::testing::AssertionFailure()
@@ -68,9 +72,8 @@ inline ::testing::AssertionResult scene_is_sound() {
         const double distance = std::sqrt(vertex_x[v] * vertex_x[v] + vertex_y[v] * vertex_y[v] +
                                           vertex_z[v] * vertex_z[v]);
         if (!(distance <= 4.0)) {
-            return ::testing::AssertionFailure()
-                   << "vertex " << v << " at (" << vertex_x[v] << ", " << vertex_y[v] << ", "
-                   << vertex_z[v] << ")";
+            return ::testing::AssertionFailure() << "vertex " << v << " at (" << vertex_x[v] << ", "
+                                                 << vertex_y[v] << ", " << vertex_z[v] << ")";
         }
     }
     return ::testing::AssertionSuccess();

@@ -61,8 +61,7 @@ TEST_F(StarBurstTest, SegmentsThroughTheCentreInTurningColours) {
         EXPECT_EQ(vertex_x[0], 0.0);
         EXPECT_EQ(vertex_y[0], 0.0);
         EXPECT_EQ(vertex_z[0], 0.0);
-        EXPECT_NEAR(std::hypot(vertex_x[2 * n - 2], vertex_y[2 * n - 2]), 1.5 * (n - 1) / n,
-                    1e-12);
+        EXPECT_NEAR(std::hypot(vertex_x[2 * n - 2], vertex_y[2 * n - 2]), 1.5 * (n - 1) / n, 1e-12);
     }
 }
 

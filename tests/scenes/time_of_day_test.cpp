@@ -56,9 +56,9 @@ TEST_F(TimeOfDayTest, EveryTickOfTheDayGivesOneConsistentTime) {
         ASSERT_NEAR(clock_hours * 3600.0, second_of_day, 1e-6) << tick;
         ASSERT_NEAR(std::floor(clock_hours) * 3600.0 + clock_minutes * 60.0, second_of_day, 1e-6)
             << tick;
-        ASSERT_NEAR(std::floor(clock_hours) * 3600.0 + std::floor(clock_minutes) * 60.0 +
-                        clock_seconds,
-                    second_of_day, 1e-6)
+        ASSERT_NEAR(
+            std::floor(clock_hours) * 3600.0 + std::floor(clock_minutes) * 60.0 + clock_seconds,
+            second_of_day, 1e-6)
             << tick;
     }
 }

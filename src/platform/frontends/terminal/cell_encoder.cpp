@@ -272,6 +272,9 @@ void CellEncoder::set_pen(std::string& out, const TerminalCell& cell) {
     }
 }
 
+// A few unchanged cells are cheaper written again than skipped.
+constexpr int longest_gap_rewritten = 4;
+
 void CellEncoder::write_cell(std::string& out, const TerminalCell& cell) {
     set_pen(out, cell);
     append_utf8(out, cell.glyph);
@@ -280,6 +283,44 @@ void CellEncoder::write_cell(std::string& out, const TerminalCell& cell) {
         // The cursor waits at the margin now; where it goes next depends on the terminal.
         cursor_row_ = cursor_column_ = -1;
     }
+}
+
+void CellEncoder::move_cursor(std::string& out, int row, int column) {
+    if (cursor_row_ == row && cursor_column_ == column) {
+        return;
+    }
+    if (cursor_row_ == row && cursor_column_ >= 0 && cursor_column_ < column) {
+        const int gap = column - cursor_column_;
+        move_.clear();
+        if (codes_.can_move_right()) {
+            codes_.move_right(move_, gap);
+        } else {
+            codes_.move_to(move_, row, column);
+        }
+        // A few cells that stay as they are, in the pen already set, are cheaper written again
+        // than stepped over.
+        const TerminalCell* wanted = next_.data() + static_cast<size_t>(row) * layout_.columns;
+        int rewrite_bytes = 0;
+        bool can_rewrite = gap <= longest_gap_rewritten;
+        for (int skipped = cursor_column_; can_rewrite && skipped < column; ++skipped) {
+            can_rewrite = same_pen(wanted[skipped]) &&
+                          wanted[skipped] == shown_[static_cast<size_t>(row) * layout_.columns +
+                                                    static_cast<size_t>(skipped)];
+            rewrite_bytes += utf8_length(wanted[skipped].glyph);
+        }
+        if (can_rewrite && rewrite_bytes <= static_cast<int>(move_.size())) {
+            for (int skipped = cursor_column_; skipped < column; ++skipped) {
+                append_utf8(out, wanted[skipped].glyph);
+            }
+        } else {
+            out += move_;
+        }
+        cursor_column_ = column;
+        return;
+    }
+    codes_.move_to(out, row, column);
+    cursor_row_ = row;
+    cursor_column_ = column;
 }
 
 void CellEncoder::encode(const Picture& picture, std::string& out) {
@@ -299,53 +340,72 @@ void CellEncoder::encode(const Picture& picture, std::string& out) {
             cursor_row_ = cursor_column_ = -1;
         }
     }
-    const int columns = layout_.columns;
-    // A few unchanged cells are cheaper written again than skipped.
-    constexpr int longest_gap_rewritten = 4;
-    std::string move;
-    for (int row = 0; row < layout_.rows; ++row) {
-        const TerminalCell* wanted = next_.data() + static_cast<size_t>(row) * columns;
-        TerminalCell* on_screen = shown_.data() + static_cast<size_t>(row) * columns;
-        for (int column = 0; column < columns; ++column) {
-            if (wanted[column] == on_screen[column]) {
-                continue;
-            }
-            if (cursor_row_ != row || cursor_column_ != column) {
-                bool moved = false;
-                if (cursor_row_ == row && cursor_column_ < column) {
-                    const int gap = column - cursor_column_;
-                    move.clear();
-                    if (codes_.can_move_right()) {
-                        codes_.move_right(move, gap);
-                    } else {
-                        codes_.move_to(move, row, column);
-                    }
-                    int rewrite_bytes = 0;
-                    bool can_rewrite = gap <= longest_gap_rewritten;
-                    for (int skipped = cursor_column_; can_rewrite && skipped < column; ++skipped) {
-                        can_rewrite = same_pen(wanted[skipped]);
-                        rewrite_bytes += utf8_length(wanted[skipped].glyph);
-                    }
-                    if (can_rewrite && rewrite_bytes <= static_cast<int>(move.size())) {
-                        for (int skipped = cursor_column_; skipped < column; ++skipped) {
-                            append_utf8(out, wanted[skipped].glyph);
-                        }
-                        cursor_column_ = column;
-                    } else {
-                        out += move;
-                        cursor_column_ = column;
-                    }
-                    moved = true;
-                }
-                if (!moved) {
-                    codes_.move_to(out, row, column);
-                    cursor_row_ = row;
-                    cursor_column_ = column;
-                }
-            }
-            write_cell(out, wanted[column]);
-            on_screen[column] = wanted[column];
+
+    // The changed cells, grouped by the pen they need, each group in screen order. A colour
+    // code is as long as several cursor moves, and wireframe lines of many colours cross
+    // every row, so one pass a pen costs far less than changing the pen wherever the colour
+    // does. Blanks show only their background, so they go with the first pen of theirs.
+    pens_.clear();
+    group_of_cell_.clear();
+    for (size_t i = 0; i < cell_count; ++i) {
+        if (next_[i] == shown_[i]) {
+            continue;
         }
+        const TerminalCell& cell = next_[i];
+        const bool blank = cell.glyph == ' ';
+        size_t group = pens_.size();
+        for (size_t g = 0; g < pens_.size(); ++g) {
+            if (pens_[g].background == cell.background &&
+                (blank || pens_[g].blank || pens_[g].foreground == cell.foreground)) {
+                group = g;
+                break;
+            }
+        }
+        if (group == pens_.size()) {
+            pens_.push_back(Pen{cell.foreground, cell.background, blank, 0});
+        } else if (pens_[group].blank && !blank) {
+            // A group of blanks so far takes the first coloured pen on its background.
+            pens_[group].foreground = cell.foreground;
+            pens_[group].blank = false;
+        }
+        ++pens_[group].cells;
+        group_of_cell_.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(group)});
+    }
+    if (group_of_cell_.empty()) {
+        return;
+    }
+    // The pen already set goes first; it needs no code.
+    for (size_t g = 1; g < pens_.size(); ++g) {
+        const Pen& pen = pens_[g];
+        if (pen.background == pen_background_ &&
+            (pen.blank || pen.foreground == pen_foreground_)) {
+            std::swap(pens_[0], pens_[g]);
+            for (auto& [cell, group] : group_of_cell_) {
+                group = group == 0 ? static_cast<uint32_t>(g) : group == g ? 0 : group;
+            }
+            break;
+        }
+    }
+    // A counting sort by group keeps each group in screen order.
+    group_start_.assign(pens_.size() + 1, 0);
+    for (const auto& entry : group_of_cell_) {
+        ++group_start_[entry.second + 1];
+    }
+    for (size_t g = 1; g < group_start_.size(); ++g) {
+        group_start_[g] += group_start_[g - 1];
+    }
+    order_.resize(group_of_cell_.size());
+    for (const auto& entry : group_of_cell_) {
+        order_[group_start_[entry.second]++] = entry.first;
+    }
+
+    const int columns = layout_.columns;
+    for (uint32_t index : order_) {
+        const int row = static_cast<int>(index) / columns;
+        const int column = static_cast<int>(index) % columns;
+        move_cursor(out, row, column);
+        write_cell(out, next_[index]);
+        shown_[index] = next_[index];
     }
 }
 

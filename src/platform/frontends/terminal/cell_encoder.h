@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/adapter.h"
@@ -69,6 +70,7 @@ public:
 private:
     void prepare_dots(int picture_height);
     void set_pen(std::string& out, const TerminalCell& cell);
+    void move_cursor(std::string& out, int row, int column);
     void write_cell(std::string& out, const TerminalCell& cell);
     bool same_pen(const TerminalCell& cell) const;
 
@@ -88,6 +90,18 @@ private:
     // Scratch for one row of cells: dot bits and colour counts of the lit pixels.
     std::vector<uint8_t> bits_;
     std::vector<uint16_t> counts_;
+
+    // The pens of one picture's changed cells, and the cells in the order they are written.
+    struct Pen {
+        ColourKey foreground, background;
+        bool blank;
+        size_t cells;
+    };
+    std::vector<Pen> pens_;
+    std::vector<std::pair<uint32_t, uint32_t>> group_of_cell_;  // cell index, group
+    std::vector<size_t> group_start_;
+    std::vector<uint32_t> order_;
+    std::string move_;
 
     std::vector<TerminalCell> next_;
     std::vector<TerminalCell> shown_;

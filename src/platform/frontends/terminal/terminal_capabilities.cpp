@@ -1,5 +1,6 @@
 #include "platform/frontends/terminal/terminal_capabilities.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,10 +42,19 @@ void ansi_cursor_address(std::string& out, int row, int column) {
     out += 'H';
 }
 
-void ansi_cursor_right(std::string& out, int columns) {
+void ansi_parameter(std::string& out, int count, char final) {
     out += "\x1b[";
-    append_number(out, columns);
-    out += 'C';
+    append_number(out, count);
+    out += final;
+}
+
+int decimal_digits(int value) {
+    int digits = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++digits;
+    }
+    return digits;
 }
 
 // Does the terminfo string give exactly what the direct formatter gives, for a spread of
@@ -61,10 +71,10 @@ bool same_as_ansi_cursor_address(const std::string& pattern) {
     return true;
 }
 
-bool same_as_ansi_cursor_right(const std::string& pattern) {
+bool same_as_ansi_parameter(const std::string& pattern, char final) {
     for (int probe : {1, 2, 9, 10, 99, 100, 1234}) {
         std::string direct;
-        ansi_cursor_right(direct, probe);
+        ansi_parameter(direct, probe, final);
         if (expand(pattern, probe) != direct) {
             return false;
         }
@@ -171,6 +181,14 @@ bool load_terminal_capabilities(const char* terminal_type, int descriptor,
         return false;
     }
     loaded.cursor_right = terminfo_string("cuf");
+    loaded.cursor_left = terminfo_string("cub");
+    loaded.cursor_down = terminfo_string("cud");
+    loaded.cursor_up = terminfo_string("cuu");
+    loaded.cursor_right_one = terminfo_string("cuf1");
+    loaded.cursor_left_one = terminfo_string("cub1");
+    loaded.cursor_down_one = terminfo_string("cud1");
+    loaded.cursor_up_one = terminfo_string("cuu1");
+    loaded.carriage_return = terminfo_string("cr");
     loaded.clear_screen = terminfo_string("clear");
     loaded.enter_alternate = terminfo_string("smcup");
     loaded.leave_alternate = terminfo_string("rmcup");
@@ -242,11 +260,12 @@ ColourKey colour_key_for(ColourDepth depth, int max_colours, uint8_t red, uint8_
 }
 
 TerminalCodes::TerminalCodes(const TerminalCapabilities& capabilities)
-    : capabilities_(capabilities),
-      cursor_address_(capabilities.cursor_address),
-      cursor_right_(capabilities.cursor_right) {
+    : capabilities_(capabilities), cursor_address_(capabilities.cursor_address) {
     ansi_cursor_address_ = same_as_ansi_cursor_address(cursor_address_);
-    ansi_cursor_right_ = !cursor_right_.empty() && same_as_ansi_cursor_right(cursor_right_);
+    right_ = make_step(capabilities.cursor_right_one, capabilities.cursor_right, 'C');
+    left_ = make_step(capabilities.cursor_left_one, capabilities.cursor_left, 'D');
+    down_ = make_step(capabilities.cursor_down_one, capabilities.cursor_down, 'B');
+    up_ = make_step(capabilities.cursor_up_one, capabilities.cursor_up, 'A');
     plain_ = !capabilities.default_colours.empty() ? capabilities.default_colours
                                                    : capabilities.reset_attributes;
     int indices = capabilities.max_colours > 256 ? 256 : capabilities.max_colours;
@@ -254,6 +273,47 @@ TerminalCodes::TerminalCodes(const TerminalCapabilities& capabilities)
         foregrounds_.push_back(expand(capabilities.set_foreground, index));
         backgrounds_.push_back(expand(capabilities.set_background, index));
     }
+}
+
+TerminalCodes::Step TerminalCodes::make_step(const std::string& one, const std::string& many,
+                                             char final) {
+    Step step;
+    step.one = one;
+    step.many = many;
+    if (!many.empty() && same_as_ansi_parameter(many, final)) {
+        step.ansi_final = final;
+    }
+    return step;
+}
+
+bool TerminalCodes::step(std::string& out, const Step& how, int count) const {
+    if (count <= 0) {
+        return true;
+    }
+    const size_t repeated =
+        how.one.empty() ? SIZE_MAX : how.one.size() * static_cast<size_t>(count);
+    if (how.ansi_final != 0) {
+        if (repeated <= static_cast<size_t>(3 + decimal_digits(count))) {
+            for (int i = 0; i < count; ++i) {
+                out += how.one;
+            }
+        } else {
+            ansi_parameter(out, count, how.ansi_final);
+        }
+        return true;
+    }
+    std::string expanded = how.many.empty() ? std::string{} : expand(how.many, count);
+    if (!expanded.empty() && expanded.size() < repeated) {
+        out += expanded;
+        return true;
+    }
+    if (repeated == SIZE_MAX) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        out += how.one;
+    }
+    return true;
 }
 
 void TerminalCodes::move_to(std::string& out, int row, int column) const {
@@ -264,12 +324,32 @@ void TerminalCodes::move_to(std::string& out, int row, int column) const {
     }
 }
 
-void TerminalCodes::move_right(std::string& out, int columns) const {
-    if (ansi_cursor_right_) {
-        ansi_cursor_right(out, columns);
-    } else {
-        out += expand(cursor_right_, columns);
+bool TerminalCodes::move_right(std::string& out, int columns) const {
+    return step(out, right_, columns);
+}
+
+bool TerminalCodes::move_left(std::string& out, int columns) const {
+    return step(out, left_, columns);
+}
+
+bool TerminalCodes::move_down(std::string& out, int rows) const {
+    if (!output_raw_ && down_.one == "\n") {
+        // With output processing on, a line feed goes back to the start of the row too.
+        Step parameterised = down_;
+        parameterised.one.clear();
+        return step(out, parameterised, rows);
     }
+    return step(out, down_, rows);
+}
+
+bool TerminalCodes::move_up(std::string& out, int rows) const { return step(out, up_, rows); }
+
+bool TerminalCodes::carriage_return(std::string& out) const {
+    if (capabilities_.carriage_return.empty()) {
+        return false;
+    }
+    out += capabilities_.carriage_return;
+    return true;
 }
 
 namespace {

@@ -21,6 +21,14 @@ struct TerminalCapabilities {
     std::string name;                // the terminal type, from TERM
     std::string cursor_address;      // cup: move to (row, column), both from 0
     std::string cursor_right;        // cuf: move right by n columns (may be empty)
+    std::string cursor_left;         // cub: left by n
+    std::string cursor_down;         // cud: down by n
+    std::string cursor_up;           // cuu: up by n
+    std::string cursor_right_one;    // cuf1, cub1, cud1, cuu1: one cell
+    std::string cursor_left_one;
+    std::string cursor_down_one;
+    std::string cursor_up_one;
+    std::string carriage_return;     // cr: to the start of the row
     std::string clear_screen;        // clear: blank the screen, cursor home
     std::string enter_alternate;     // smcup: the screen programs use, with its own contents
     std::string leave_alternate;     // rmcup
@@ -75,22 +83,37 @@ public:
     explicit TerminalCodes(const TerminalCapabilities& capabilities);
 
     void move_to(std::string& out, int row, int column) const;
-    // Empty when the terminal has no cuf; move_to serves then.
-    bool can_move_right() const { return !cursor_right_.empty(); }
-    void move_right(std::string& out, int columns) const;
-    void foreground(std::string& out, ColourKey colour) const;
-    void background(std::string& out, ColourKey colour) const;
+    // Moves by a number of cells from where the cursor is, the shorter of the one-cell string
+    // repeated and the parameterised one. False when the terminal has neither.
+    bool move_right(std::string& out, int columns) const;
+    bool move_left(std::string& out, int columns) const;
+    bool move_down(std::string& out, int rows) const;
+    bool move_up(std::string& out, int rows) const;
+    bool carriage_return(std::string& out) const;
+    // Called once the terminal's output is raw: a line feed (what most entries give as cud1)
+    // then keeps the column instead of returning to the start of the row.
+    void set_output_raw(bool raw) { output_raw_ = raw; }
     // Back to the terminal's own colours (and no other attribute).
     const std::string& plain() const { return plain_; }
     const std::string& clear() const { return capabilities_.clear_screen; }
     const TerminalCapabilities& capabilities() const { return capabilities_; }
 
 private:
+    // A relative move: its one-cell string and its parameterised one, the latter formatted
+    // directly when it is the plain ANSI form ESC [ n final.
+    struct Step {
+        std::string one;
+        std::string many;
+        char ansi_final = 0;
+    };
+    static Step make_step(const std::string& one, const std::string& many, char final);
+    bool step(std::string& out, const Step& how, int count) const;
+
     TerminalCapabilities capabilities_;
     std::string cursor_address_;
-    std::string cursor_right_;
     bool ansi_cursor_address_ = false;
-    bool ansi_cursor_right_ = false;
+    Step right_, left_, down_, up_;
+    bool output_raw_ = false;
     std::string plain_;
     // setaf and setab expanded for every index the terminal has (at most 256).
     std::vector<std::string> foregrounds_;

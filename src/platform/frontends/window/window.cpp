@@ -286,14 +286,18 @@ class WindowFrontEnd final : public FrontEnd {
                 SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(foreign_)));
         } else {
             uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
-            int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
+            SDL_Rect place{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, default_window_width,
+                           default_window_height};
             if (fullscreen_) {
                 flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-                const int display = pointer_display();
-                x = y = SDL_WINDOWPOS_CENTERED_DISPLAY(display);
+                // Made as large as the display and where it is, so the picture covers it even
+                // where no window manager is there to make a window full screen.
+                if (SDL_GetDisplayBounds(pointer_display(), &place) != 0) {
+                    place = SDL_Rect{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                     default_window_width, default_window_height};
+                }
             }
-            window_ = SDL_CreateWindow("wirescape", x, y, default_window_width,
-                                       default_window_height, flags);
+            window_ = SDL_CreateWindow("wirescape", place.x, place.y, place.w, place.h, flags);
         }
         if (window_ == nullptr) {
             message = std::string("cannot open a window: ") + SDL_GetError();

@@ -1,0 +1,198 @@
+// What the terminal front-end costs at 160 x 50: bytes a picture and time a picture, for the
+// program's own scenes turning at the pace they have at 30 pictures a second.
+//
+//   picture_bytes  bytes written for one picture (average over the run)
+//
+// terminal/full/...      a full repaint onto a cleared screen (after a resize or a stop)
+// terminal/steady/...    the damage from one picture of a turning scene to the next
+// terminal/unchanged/... the same picture again (nothing may be written)
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/main_cycle.h"
+#include "driver/random.h"
+#include "driver/scene_model.h"
+#include "platform/adapter.h"
+#include "platform/frontends/terminal/cell_encoder.h"
+#include "platform/frontends/terminal/terminal_capabilities.h"
+#include "platform/system.h"
+#include "render/frame_step.h"
+#include "render/palette.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+using platform::CellStyle;
+using platform::ColourDepth;
+using namespace platform::terminal;
+
+constexpr int columns = 160, rows = 50;
+// The pictures of a turning scene; the run goes through them forwards and back, so every
+// picture follows one a step away.
+constexpr int pictures_in_motion = 90;
+// 30 pictures a second of a clock that turns a scene one degree a tick (18.2 a second).
+constexpr double degrees_a_picture = 18.2 / 30.0;
+
+struct SceneRecipe {
+    const char* name;
+    void (*build)();
+    std::vector<int> draws;  // the random numbers that give the scene's largest form
+    int16_t palette_effect;  // as the main cycle might have picked
+};
+
+const SceneRecipe recipes[] = {
+    {"cube_nest", build_cube_nest, {4, 3, 1}, 5},
+    {"globe", build_globe, {9, 1}, 4},
+    {"digital_clock", build_digital_clock, {}, 1},
+    {"analog_clock", build_analog_clock, {}, 3},
+    {"star_burst", build_star_burst, {14, 8, 8}, 4},
+    {"hand_mixer", build_hand_mixer, {}, 7},
+    {"box_fan", build_box_fan, {2, 12}, 6},
+};
+
+// A picture kept after the adapter has moved on.
+struct StoredPicture {
+    std::vector<uint8_t> pixels;
+    std::array<platform::TextCell, platform::max_text_rows * platform::text_columns> text{};
+    platform::Picture picture{};
+
+    explicit StoredPicture(const platform::Picture& shown)
+        : pixels(shown.pixels, shown.pixels + static_cast<size_t>(shown.width) * shown.height) {
+        std::copy(shown.text, shown.text + shown.text_rows * platform::text_columns, text.begin());
+        picture = shown;
+        picture.pixels = pixels.data();
+        picture.text = text.data();
+    }
+};
+
+std::vector<std::unique_ptr<StoredPicture>> turning_scene(const SceneRecipe& recipe) {
+    platform::Options options;
+    options.display = platform::DisplayKind::headless;
+    platform::start_in_process(options);
+    prepare_angle_constants();
+    select_video_mode(18);
+    x_scale = y_scale = 2399;
+    x_centre = 320;
+    y_centre = 240;
+    perspective = 1.0;
+    static std::vector<int> script;
+    static size_t next;
+    script = recipe.draws;
+    next = 0;
+    set_random_source([] { return next < script.size() ? script[next++] : 0; });
+    recipe.build();
+    set_random_source({});
+    seed_random(1);
+    angle_step = degree * degrees_a_picture;
+    palette_phase = 0.5;
+    palette_mode = recipe.palette_effect;
+    angle_x = 0.3;
+    angle_y = 0.2;
+    angle_z = 0.1;
+    std::vector<std::unique_ptr<StoredPicture>> pictures;
+    for (int i = 0; i < pictures_in_motion; ++i) {
+        frame_step(0);
+        if (palette_mode != 0) {
+            palette_step();
+        }
+        pictures.push_back(std::make_unique<StoredPicture>(platform::current_adapter().picture()));
+        // As a steady motion with divisors 1, 2 and 3 turns it.
+        angle_x += angle_step;
+        angle_y += angle_step / 2;
+        angle_z += angle_step / 3;
+    }
+    return pictures;
+}
+
+TerminalCodes xterm_codes() {
+    TerminalCapabilities capabilities;
+    std::string message;
+    if (!load_terminal_capabilities("xterm-256color", -1, capabilities, message)) {
+        capabilities.cursor_address = "\x1b[%i%p1%d;%p2%dH";
+        capabilities.cursor_right = "\x1b[%p1%dC";
+        capabilities.clear_screen = "\x1b[H\x1b[2J";
+        capabilities.default_colours = "\x1b[39;49m";
+        capabilities.max_colours = 256;
+    }
+    return TerminalCodes(capabilities);
+}
+
+enum class Measure { full, steady, unchanged };
+
+void encode_pictures(benchmark::State& state, const SceneRecipe& recipe, Measure measure,
+                     CellStyle style, ColourDepth depth) {
+    auto pictures = turning_scene(recipe);
+    TerminalCodes codes = xterm_codes();
+    CellEncoder encoder(codes, style, depth);
+    encoder.set_size(columns, rows);
+    std::string bytes;
+    bytes.reserve(1 << 16);
+    encoder.encode(pictures[0]->picture, bytes);
+    size_t total = 0;
+    int dump_count = 0;
+    int step = 1, at = 0;
+    for (auto _ : state) {
+        if (measure == Measure::steady) {
+            if (at + step < 0 || at + step >= pictures_in_motion) {
+                step = -step;
+            }
+            at += step;
+        } else if (measure == Measure::full) {
+            encoder.repaint_all();
+            at = (at + 1) % pictures_in_motion;
+        }
+        bytes.clear();
+        encoder.encode(pictures[static_cast<size_t>(at)]->picture, bytes);
+        total += bytes.size();
+        if (getenv("DUMP") && total > 0 && ++dump_count == 50) { FILE* f = fopen(getenv("DUMP"), "wb"); fwrite(bytes.data(), 1, bytes.size(), f); fclose(f); }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["picture_bytes"] =
+        benchmark::Counter(static_cast<double>(total), benchmark::Counter::kAvgIterations);
+}
+
+struct Variant {
+    const char* name;
+    CellStyle style;
+    ColourDepth depth;
+    bool every_scene;
+};
+
+const Variant variants[] = {
+    {"braille_24bit", CellStyle::braille, ColourDepth::truecolour, true},
+    {"braille_256", CellStyle::braille, ColourDepth::colours256, false},
+    {"blocks_24bit", CellStyle::blocks, ColourDepth::truecolour, false},
+};
+
+bool register_terminal_benchmarks() {
+    const std::pair<const char*, Measure> measures[] = {
+        {"full", Measure::full}, {"steady", Measure::steady}, {"unchanged", Measure::unchanged}};
+    for (const Variant& variant : variants) {
+        for (const SceneRecipe& recipe : recipes) {
+            const std::string scene = recipe.name;
+            if (!variant.every_scene && scene != "cube_nest" && scene != "star_burst") {
+                continue;
+            }
+            for (const auto& [measure_name, measure] : measures) {
+                std::string name = std::string("terminal/") + measure_name + "/" + variant.name +
+                                   "/" + recipe.name;
+                benchmark::RegisterBenchmark(
+                    name.c_str(), [&recipe, measure = measure, &variant](benchmark::State& state) {
+                        encode_pictures(state, recipe, measure, variant.style, variant.depth);
+                    });
+            }
+        }
+    }
+    return true;
+}
+
+[[maybe_unused]] const bool registered = register_terminal_benchmarks();
+
+}  // namespace
