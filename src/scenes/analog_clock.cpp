@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "driver/scene_model.h"
+#include "scenes/scene_writing.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -50,20 +51,6 @@ constexpr int16_t minute_hand_colour = 2;
 constexpr int16_t hour_hand_colour = 3;
 constexpr int16_t numeral_colour = 4;
 constexpr int16_t box_colour = 5;
-
-void append_edge(int from, int to, int16_t colour) {
-    edge_from[edge_count] = static_cast<int16_t>(from);
-    edge_to[edge_count] = static_cast<int16_t>(to);
-    edge_colour[edge_count] = colour;
-    ++edge_count;
-}
-
-void append_vertex(double x, double y, double z) {
-    vertex_x[vertex_count] = x;
-    vertex_y[vertex_count] = y;
-    vertex_z[vertex_count] = z;
-    ++vertex_count;
-}
 
 // Angles are measured from +x toward +y, so a clock turning clockwise has falling angles.
 void place_hand_point(int vertex, double radius, double angle) {

@@ -9,6 +9,7 @@
 
 #include "driver/random.h"
 #include "driver/scene_model.h"
+#include "scenes/scene_writing.h"
 #include "scenes/scenes.h"
 
 int16_t blade_count;
@@ -35,19 +36,6 @@ constexpr double streak_end_z = -1.5;
 
 constexpr int16_t blade_colour = 1;
 constexpr int16_t frame_colour = 2;
-
-void append_edge(int from, int to, int16_t colour) {
-    edge_from[edge_count] = static_cast<int16_t>(from);
-    edge_to[edge_count] = static_cast<int16_t>(to);
-    edge_colour[edge_count] = colour;
-    ++edge_count;
-}
-
-void set_vertex(int vertex, double x, double y, double z) {
-    vertex_x[vertex] = x;
-    vertex_y[vertex] = y;
-    vertex_z[vertex] = z;
-}
 
 // A random multiple of 0.1 from -1.0 to 1.0.
 double random_streak_offset() {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "driver/scene_model.h"
+#include "scenes/scene_writing.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -52,13 +53,6 @@ constexpr int model_vertex_count = box_first_vertex + cube_corner_count;
 constexpr int16_t digit_colour = 1;
 constexpr int16_t colon_colour = 2;
 constexpr int16_t box_colour = 3;
-
-void append_edge(int from, int to, int16_t colour) {
-    edge_from[edge_count] = static_cast<int16_t>(from);
-    edge_to[edge_count] = static_cast<int16_t>(to);
-    edge_colour[edge_count] = colour;
-    ++edge_count;
-}
 
 void append_digit(int position, int value) {
     const int base = first_digit_vertex + glyph_point_count * position;

@@ -7,24 +7,13 @@
 
 #include "driver/random.h"
 #include "driver/scene_model.h"
+#include "scenes/scene_writing.h"
 #include "scenes/scenes.h"
 
 namespace {
 
-// Appends the edge from vertex `from` to vertex `to` in colour 1.
-void append_edge(int from, int to) {
-    edge_from[edge_count] = static_cast<int16_t>(from);
-    edge_to[edge_count] = static_cast<int16_t>(to);
-    edge_colour[edge_count] = 1;
-    ++edge_count;
-}
-
-void append_vertex(double x, double y, double z) {
-    vertex_x[vertex_count] = x;
-    vertex_y[vertex_count] = y;
-    vertex_z[vertex_count] = z;
-    ++vertex_count;
-}
+// The whole globe is drawn in one colour.
+constexpr int16_t globe_colour = 1;
 
 }  // namespace
 
@@ -34,7 +23,7 @@ void build_globe() {
     // Only the bipyramid varies its polygon; the three-ring globe is always hexagonal.
     const int points = bands == 2 ? random_number() % 10 + 3 : 6;
 
-    colour_count = 1;
+    colour_count = globe_colour;
     edge_count = 0;
     vertex_count = 0;
     scene_animator = 0;
@@ -47,11 +36,11 @@ void build_globe() {
     for (int ring = 1; ring < bands; ++ring) {
         const int first = vertex_count;
         for (int j = 0; j < points; ++j) {
-            append_edge(first + j, first + (j + 1) % points);
+            append_edge(first + j, first + (j + 1) % points, globe_colour);
         }
         if (ring > 1) {
             for (int j = 0; j < points; ++j) {
-                append_edge(first + j, first + j - points);
+                append_edge(first + j, first + j - points, globe_colour);
             }
         }
         const double z = std::cos(polar) * radius;
@@ -67,13 +56,13 @@ void build_globe() {
     // The -z pole joins the last ring, the +z pole the first.
     const int south = vertex_count;
     for (int j = 0; j < points; ++j) {
-        append_edge(south, south - points + j);
+        append_edge(south, south - points + j, globe_colour);
     }
     append_vertex(0.0, 0.0, -radius);
 
     const int north = vertex_count;
     for (int j = 0; j < points; ++j) {
-        append_edge(north, j);
+        append_edge(north, j, globe_colour);
     }
     append_vertex(0.0, 0.0, radius);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "driver/scene_model.h"
+#include "scenes/scene_writing.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -58,12 +59,6 @@ void set_edge(int edge, int from, int to, int16_t colour) {
     edge_from[edge] = static_cast<int16_t>(from);
     edge_to[edge] = static_cast<int16_t>(to);
     edge_colour[edge] = colour;
-}
-
-void set_vertex(int vertex, double x, double y, double z) {
-    vertex_x[vertex] = x;
-    vertex_y[vertex] = y;
-    vertex_z[vertex] = z;
 }
 
 }  // namespace
