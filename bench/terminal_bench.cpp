@@ -4,13 +4,12 @@
 //   picture_bytes  bytes written for one picture (average over the run)
 //
 // terminal/full/...      a full repaint onto a cleared screen (after a resize or a stop)
-// terminal/steady/...    the damage from one picture of a turning scene to the next
+// terminal/steady/...    the damage from one picture of a turning scene to the next, at 30
+//                        pictures a second (steady_60: at the default retrace of 60)
 // terminal/unchanged/... the same picture again (nothing may be written)
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,8 +36,8 @@ constexpr int columns = 160, rows = 50;
 // The pictures of a turning scene; the run goes through them forwards and back, so every
 // picture follows one a step away.
 constexpr int pictures_in_motion = 90;
-// 30 pictures a second of a clock that turns a scene one degree a tick (18.2 a second).
-constexpr double degrees_a_picture = 18.2 / 30.0;
+// A scene turns one degree a tick, 18.2 a second, whatever the picture rate.
+constexpr double degrees_a_second = 18.2;
 
 struct SceneRecipe {
     const char* name;
@@ -48,12 +47,9 @@ struct SceneRecipe {
 };
 
 const SceneRecipe recipes[] = {
-    {"cube_nest", build_cube_nest, {4, 3, 1}, 5},
-    {"globe", build_globe, {9, 1}, 4},
-    {"digital_clock", build_digital_clock, {}, 1},
-    {"analog_clock", build_analog_clock, {}, 3},
-    {"star_burst", build_star_burst, {14, 8, 8}, 4},
-    {"hand_mixer", build_hand_mixer, {}, 7},
+    {"cube_nest", build_cube_nest, {4, 3, 1}, 5},    {"globe", build_globe, {9, 1}, 4},
+    {"digital_clock", build_digital_clock, {}, 1},   {"analog_clock", build_analog_clock, {}, 3},
+    {"star_burst", build_star_burst, {14, 8, 8}, 4}, {"hand_mixer", build_hand_mixer, {}, 7},
     {"box_fan", build_box_fan, {2, 12}, 6},
 };
 
@@ -72,7 +68,8 @@ struct StoredPicture {
     }
 };
 
-std::vector<std::unique_ptr<StoredPicture>> turning_scene(const SceneRecipe& recipe) {
+std::vector<std::unique_ptr<StoredPicture>> turning_scene(const SceneRecipe& recipe,
+                                                          int pictures_a_second) {
     platform::Options options;
     options.display = platform::DisplayKind::headless;
     platform::start_in_process(options);
@@ -90,7 +87,7 @@ std::vector<std::unique_ptr<StoredPicture>> turning_scene(const SceneRecipe& rec
     recipe.build();
     set_random_source({});
     seed_random(1);
-    angle_step = degree * degrees_a_picture;
+    angle_step = degree * degrees_a_second / pictures_a_second;
     palette_phase = 0.5;
     palette_mode = recipe.palette_effect;
     angle_x = 0.3;
@@ -127,16 +124,16 @@ TerminalCodes xterm_codes() {
 enum class Measure { full, steady, unchanged };
 
 void encode_pictures(benchmark::State& state, const SceneRecipe& recipe, Measure measure,
-                     CellStyle style, ColourDepth depth) {
-    auto pictures = turning_scene(recipe);
+                     CellStyle style, ColourDepth depth, int pictures_a_second) {
+    auto pictures = turning_scene(recipe, pictures_a_second);
     TerminalCodes codes = xterm_codes();
+    codes.set_output_raw(true);  // as the front-end sets the terminal
     CellEncoder encoder(codes, style, depth);
     encoder.set_size(columns, rows);
     std::string bytes;
     bytes.reserve(1 << 16);
     encoder.encode(pictures[0]->picture, bytes);
     size_t total = 0;
-    int dump_count = 0;
     int step = 1, at = 0;
     for (auto _ : state) {
         if (measure == Measure::steady) {
@@ -151,7 +148,6 @@ void encode_pictures(benchmark::State& state, const SceneRecipe& recipe, Measure
         bytes.clear();
         encoder.encode(pictures[static_cast<size_t>(at)]->picture, bytes);
         total += bytes.size();
-        if (getenv("DUMP") && total > 0 && ++dump_count == 50) { FILE* f = fopen(getenv("DUMP"), "wb"); fwrite(bytes.data(), 1, bytes.size(), f); fclose(f); }
         benchmark::DoNotOptimize(bytes.data());
     }
     state.counters["picture_bytes"] =
@@ -172,20 +168,29 @@ const Variant variants[] = {
 };
 
 bool register_terminal_benchmarks() {
-    const std::pair<const char*, Measure> measures[] = {
-        {"full", Measure::full}, {"steady", Measure::steady}, {"unchanged", Measure::unchanged}};
+    struct MeasureRow {
+        const char* name;
+        Measure measure;
+        int pictures_a_second;
+    };
+    // The pace of 30 pictures a second, and the default retrace of 60 for the steady frames.
+    static const MeasureRow measures[] = {{"full", Measure::full, 30},
+                                          {"steady", Measure::steady, 30},
+                                          {"steady_60", Measure::steady, 60},
+                                          {"unchanged", Measure::unchanged, 30}};
     for (const Variant& variant : variants) {
         for (const SceneRecipe& recipe : recipes) {
             const std::string scene = recipe.name;
             if (!variant.every_scene && scene != "cube_nest" && scene != "star_burst") {
                 continue;
             }
-            for (const auto& [measure_name, measure] : measures) {
-                std::string name = std::string("terminal/") + measure_name + "/" + variant.name +
-                                   "/" + recipe.name;
+            for (const MeasureRow& row : measures) {
+                std::string name =
+                    std::string("terminal/") + row.name + "/" + variant.name + "/" + recipe.name;
                 benchmark::RegisterBenchmark(
-                    name.c_str(), [&recipe, measure = measure, &variant](benchmark::State& state) {
-                        encode_pictures(state, recipe, measure, variant.style, variant.depth);
+                    name.c_str(), [&recipe, &row, &variant](benchmark::State& state) {
+                        encode_pictures(state, recipe, row.measure, variant.style, variant.depth,
+                                        row.pictures_a_second);
                     });
             }
         }

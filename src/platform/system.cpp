@@ -2,6 +2,7 @@
 #include "platform/system.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -153,7 +154,13 @@ void FrontEnd::write_console(int file_descriptor, const char* text) {
     while (left > 0) {
         ssize_t written = write(file_descriptor, text, left);
         if (written < 0) {
-            if (errno == EINTR || errno == EAGAIN) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // A descriptor someone made non-blocking: wait until it takes more.
+                pollfd writable{file_descriptor, POLLOUT, 0};
+                poll(&writable, 1, 100);
+                continue;
+            }
+            if (errno == EINTR) {
                 continue;
             }
             return;

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <ostream>
 #include <cstdint>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -20,8 +20,8 @@ namespace platform::terminal {
 
 // For readable failures: the character, then the colours in hexadecimal.
 void PrintTo(const TerminalCell& cell, std::ostream* out) {
-    *out << "U+" << std::hex << cell.glyph << " fg " << cell.foreground << " bg "
-         << cell.background << std::dec;
+    *out << "U+" << std::hex << cell.glyph << " fg " << cell.foreground << " bg " << cell.background
+         << std::dec;
 }
 
 }  // namespace platform::terminal
@@ -39,6 +39,14 @@ TerminalCapabilities xterm_capabilities() {
     capabilities.name = "xterm-256color";
     capabilities.cursor_address = "\x1b[%i%p1%d;%p2%dH";
     capabilities.cursor_right = "\x1b[%p1%dC";
+    capabilities.cursor_left = "\x1b[%p1%dD";
+    capabilities.cursor_down = "\x1b[%p1%dB";
+    capabilities.cursor_up = "\x1b[%p1%dA";
+    capabilities.cursor_right_one = "\x1b[C";
+    capabilities.cursor_left_one = "\b";
+    capabilities.cursor_down_one = "\n";
+    capabilities.cursor_up_one = "\x1b[A";
+    capabilities.carriage_return = "\r";
     capabilities.clear_screen = "\x1b[H\x1b[2J";
     capabilities.reset_attributes = "\x1b(B\x1b[m";
     capabilities.default_colours = "\x1b[39;49m";
@@ -52,7 +60,7 @@ TerminalCapabilities xterm_capabilities() {
 
 // A picture of any mode, drawn with the adapter's own line rasteriser.
 class TestPicture {
-public:
+  public:
     explicit TestPicture(int height = 480, int text_rows = 30)
         : pixels_(static_cast<size_t>(platform::screen_width) * height, 0) {
         picture_.mode = height == 480 ? 18 : height == 350 ? 16 : 6;
@@ -60,12 +68,11 @@ public:
         picture_.height = height;
         picture_.text_rows = text_rows;
         picture_.cell_height = height / text_rows;
-        picture_.colours = {Rgb{0, 0, 0},       Rgb{255, 255, 255}, Rgb{255, 0, 0},
-                            Rgb{0, 255, 0},     Rgb{0, 0, 255},     Rgb{255, 255, 0},
-                            Rgb{0, 255, 255},   Rgb{255, 0, 255},   Rgb{128, 128, 128},
-                            Rgb{0, 0, 0},       Rgb{10, 20, 30},    Rgb{200, 100, 50},
-                            Rgb{50, 100, 200},  Rgb{90, 90, 90},    Rgb{170, 170, 170},
-                            Rgb{250, 250, 250}};
+        picture_.colours = {
+            Rgb{0, 0, 0},       Rgb{255, 255, 255}, Rgb{255, 0, 0},     Rgb{0, 255, 0},
+            Rgb{0, 0, 255},     Rgb{255, 255, 0},   Rgb{0, 255, 255},   Rgb{255, 0, 255},
+            Rgb{128, 128, 128}, Rgb{0, 0, 0},       Rgb{10, 20, 30},    Rgb{200, 100, 50},
+            Rgb{50, 100, 200},  Rgb{90, 90, 90},    Rgb{170, 170, 170}, Rgb{250, 250, 250}};
         sync();
     }
     TestPicture(const TestPicture& other)
@@ -92,7 +99,7 @@ public:
     }
     const platform::Picture& picture() const { return picture_; }
 
-private:
+  private:
     void sync() {
         picture_.pixels = pixels_.data();
         picture_.text = text_.data();
@@ -107,11 +114,13 @@ private:
 // on anything else, on a write past the right margin, or on a write to a cell it was told
 // must stay untouched.
 class TerminalModel {
-public:
+  public:
     TerminalModel(int columns, int rows)
         : columns_(columns), rows_(rows), cells_(static_cast<size_t>(columns * rows)) {}
 
     void forbid_last_cell() { last_cell_forbidden_ = true; }
+    // Output processing on: a line feed is a new line, back at the start.
+    void line_feed_returns() { line_feed_returns_ = true; }
 
     void play(const std::string& bytes) {
         size_t i = 0;
@@ -121,12 +130,26 @@ public:
                 i = control(bytes, i);
             } else if (byte == 0x18) {
                 ++i;
+            } else if (byte == '\n') {
+                EXPECT_LT(row_, rows_ - 1) << "a line feed on the last row scrolls";
+                ++row_;
+                if (line_feed_returns_) {
+                    column_ = 0;
+                }
+                ++i;
+            } else if (byte == '\r') {
+                column_ = 0;
+                ++i;
+            } else if (byte == '\b') {
+                EXPECT_GT(column_, 0);
+                --column_;
+                ++i;
             } else {
                 uint32_t code_point = byte;
                 size_t length = 1;
                 if (byte >= 0xE0) {
-                    code_point = (byte & 0x0F) << 12 | (bytes[i + 1] & 0x3F) << 6 |
-                                 (bytes[i + 2] & 0x3F);
+                    code_point =
+                        (byte & 0x0F) << 12 | (bytes[i + 1] & 0x3F) << 6 | (bytes[i + 2] & 0x3F);
                     length = 3;
                 } else if (byte >= 0xC0) {
                     code_point = (byte & 0x1F) << 6 | (bytes[i + 1] & 0x3F);
@@ -140,7 +163,7 @@ public:
 
     const std::vector<TerminalCell>& cells() const { return cells_; }
 
-private:
+  private:
     size_t control(const std::string& bytes, size_t start) {
         if (bytes[start + 1] == '(') {
             return start + 3;  // a character set designation: nothing changes here
@@ -171,8 +194,21 @@ private:
                 EXPECT_EQ(numbers[0], 2);
                 cells_.assign(cells_.size(), TerminalCell{});
                 break;
+            case 'A':
+                row_ -= any ? numbers[0] : 1;
+                EXPECT_GE(row_, 0);
+                break;
+            case 'B':
+                row_ += any ? numbers[0] : 1;
+                EXPECT_LT(row_, rows_);
+                break;
             case 'C':
                 column_ += any ? numbers[0] : 1;
+                EXPECT_LT(column_, columns_);
+                break;
+            case 'D':
+                column_ -= any ? numbers[0] : 1;
+                EXPECT_GE(column_, 0);
                 break;
             case 'm':
                 graphic_rendition(numbers);
@@ -204,10 +240,9 @@ private:
                 (n == 38 ? foreground_ : background_) = indexed_colour(numbers[i + 2]);
                 i += 2;
             } else if ((n == 38 || n == 48) && i + 4 < numbers.size() && numbers[i + 1] == 2) {
-                (n == 38 ? foreground_ : background_) =
-                    direct_colour(static_cast<uint8_t>(numbers[i + 2]),
-                                  static_cast<uint8_t>(numbers[i + 3]),
-                                  static_cast<uint8_t>(numbers[i + 4]));
+                (n == 38 ? foreground_ : background_) = direct_colour(
+                    static_cast<uint8_t>(numbers[i + 2]), static_cast<uint8_t>(numbers[i + 3]),
+                    static_cast<uint8_t>(numbers[i + 4]));
                 i += 4;
             } else {
                 ADD_FAILURE() << "unexpected rendition " << n;
@@ -233,6 +268,7 @@ private:
     int row_ = 0, column_ = 0;
     ColourKey foreground_ = default_colour, background_ = default_colour;
     bool last_cell_forbidden_ = false;
+    bool line_feed_returns_ = false;
 };
 
 struct Rendered {
@@ -312,12 +348,13 @@ TEST(TerminalCells, OnePixelLinesNeverBreakOrVanish) {
     };
     // Fewer dots than pixels (downsampling) and, for the 200-line mode on a tall terminal,
     // more dots than pixels.
-    for (const Case& c : {Case{480, 160, 50}, Case{480, 23, 7}, Case{350, 80, 24},
-                          Case{200, 300, 120}}) {
-        SCOPED_TRACE(testing::Message() << c.height << " lines on " << c.columns << " x " << c.rows);
+    for (const Case& c :
+         {Case{480, 160, 50}, Case{480, 23, 7}, Case{350, 80, 24}, Case{200, 300, 120}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.height << " lines on " << c.columns << " x " << c.rows);
         TestPicture picture(c.height, c.height == 480 ? 30 : 25);
-        picture.line(0, 7, 639, 7, 1);                    // one row of pixels, across
-        picture.line(321, 0, 321, c.height - 1, 2);        // one column, down
+        picture.line(0, 7, 639, 7, 1);               // one row of pixels, across
+        picture.line(321, 0, 321, c.height - 1, 2);  // one column, down
         Rendered rendered = render(picture, c.columns, c.rows);
         auto dots = braille_dots(rendered.cells, c.columns);
         const Layout& area = rendered.layout;
@@ -352,7 +389,8 @@ TEST(TerminalCells, ADiagonalStaysConnectedAndCornersShow) {
             touches = j != i && std::abs(path[i].first - path[j].first) <= 1 &&
                       std::abs(path[i].second - path[j].second) <= 1;
         }
-        EXPECT_TRUE(touches) << "dot " << path[i].first << ", " << path[i].second << " stands alone";
+        EXPECT_TRUE(touches) << "dot " << path[i].first << ", " << path[i].second
+                             << " stands alone";
     }
 }
 
@@ -411,9 +449,9 @@ TEST(TerminalCells, TextIsTerminalTextAndItsGlyphPixelsAreNoDots) {
         Rendered rendered = render(picture, columns, rows);
         const Layout& area = rendered.layout;
         std::string first = row_text(rendered.cells, columns, area.top);
-        std::string expected_first = width_line.substr(
-            0, static_cast<size_t>(std::min<int>(static_cast<int>(width_line.size()),
-                                                 columns - area.left)));
+        std::string expected_first =
+            width_line.substr(0, static_cast<size_t>(std::min<int>(
+                                     static_cast<int>(width_line.size()), columns - area.left)));
         EXPECT_EQ(first.substr(static_cast<size_t>(area.left), expected_first.size()),
                   expected_first);
         // Nothing but the text and blanks on its row: the glyph pixels made no dots.
@@ -485,6 +523,7 @@ struct DamageCase {
     CellStyle style;
     ColourDepth depth;
     int columns, rows;
+    bool raw_output = true;
 };
 
 class TerminalDamage : public testing::TestWithParam<DamageCase> {};
@@ -492,9 +531,13 @@ class TerminalDamage : public testing::TestWithParam<DamageCase> {};
 TEST_P(TerminalDamage, APictureThenItsDamageShowsTheSecondPicture) {
     const DamageCase& c = GetParam();
     TerminalCodes codes(xterm_capabilities());
+    codes.set_output_raw(c.raw_output);
     CellEncoder encoder(codes, c.style, c.depth);
     encoder.set_size(c.columns, c.rows);
     TerminalModel terminal(c.columns, c.rows);
+    if (!c.raw_output) {
+        terminal.line_feed_returns();
+    }
     std::vector<TestPicture> pictures = picture_sequence();
     for (size_t i = 0; i < pictures.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "picture " << i);
@@ -516,6 +559,7 @@ TEST_P(TerminalDamage, APictureThenItsDamageShowsTheSecondPicture) {
 TEST_P(TerminalDamage, AFullRepaintAfterAResizeStartsFromAClearedScreen) {
     const DamageCase& c = GetParam();
     TerminalCodes codes(xterm_capabilities());
+    codes.set_output_raw(c.raw_output);
     CellEncoder encoder(codes, c.style, c.depth);
     encoder.set_size(c.columns, c.rows);
     std::vector<TestPicture> pictures = picture_sequence();
@@ -528,6 +572,9 @@ TEST_P(TerminalDamage, AFullRepaintAfterAResizeStartsFromAClearedScreen) {
     encoder.encode(pictures[1].picture(), bytes);
     EXPECT_NE(bytes.find("\x1b[H\x1b[2J"), std::string::npos);
     TerminalModel terminal(columns, rows);
+    if (!c.raw_output) {
+        terminal.line_feed_returns();
+    }
     terminal.play(bytes);
     std::vector<TerminalCell> expected;
     encoder.render(pictures[1].picture(), expected);
@@ -541,7 +588,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{CellStyle::braille, ColourDepth::colours16, 97, 31},
                     DamageCase{CellStyle::braille, ColourDepth::mono, 160, 50},
                     DamageCase{CellStyle::blocks, ColourDepth::truecolour, 160, 50},
-                    DamageCase{CellStyle::blocks, ColourDepth::colours16, 41, 13}));
+                    DamageCase{CellStyle::blocks, ColourDepth::colours16, 41, 13},
+                    DamageCase{CellStyle::braille, ColourDepth::colours256, 160, 50, false}));
 
 TEST(TerminalDamage, OneChangedPixelCostsOneCell) {
     TerminalCodes codes(xterm_capabilities());
@@ -633,9 +681,9 @@ TEST(TerminalColours, NearestColoursOfEachDepth) {
         {ColourDepth::mono, 256, Rgb{255, 0, 0}, default_colour},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(colour_key_for(c.depth, c.max_colours, c.colour.red, c.colour.green,
-                                 c.colour.blue),
-                  c.expected)
+        EXPECT_EQ(
+            colour_key_for(c.depth, c.max_colours, c.colour.red, c.colour.green, c.colour.blue),
+            c.expected)
             << int(c.colour.red) << " " << int(c.colour.green) << " " << int(c.colour.blue);
     }
 }
@@ -643,8 +691,7 @@ TEST(TerminalColours, NearestColoursOfEachDepth) {
 TEST(TerminalCodes, SequencesComeFromTheTerminfoEntry) {
     TerminalCapabilities capabilities;
     std::string message;
-    ASSERT_TRUE(load_terminal_capabilities("xterm-256color", -1, capabilities, message))
-        << message;
+    ASSERT_TRUE(load_terminal_capabilities("xterm-256color", -1, capabilities, message)) << message;
     EXPECT_EQ(capabilities.max_colours, 256);
     EXPECT_FALSE(capabilities.bottom_right_scrolls);
     EXPECT_EQ(capabilities.enter_alternate.substr(0, 8), "\x1b[?1049h");
@@ -661,6 +708,17 @@ TEST(TerminalCodes, SequencesComeFromTheTerminfoEntry) {
     EXPECT_EQ(out,
               "\x1b[1;1H\x1b[50;160H\x1b[3C\x1b[33m\x1b[94m\x1b[38;5;196m\x1b[48;5;17m"
               "\x1b[38;2;1;20;255m");
+    // Relative moves take the shorter of the one-cell string repeated and the counted one;
+    // a line feed moves down only once output processing is off.
+    out.clear();
+    codes.move_left(out, 3);
+    codes.move_left(out, 5);
+    codes.move_down(out, 2);
+    codes.set_output_raw(true);
+    codes.move_down(out, 2);
+    codes.move_right(out, 1);
+    codes.move_up(out, 1);
+    EXPECT_EQ(out, "\b\b\b\x1b[5D\x1b[2B\n\n\x1b[C\x1b[A");
     // Its arrow keys are among the keys it names.
     bool has_up = false;
     for (const auto& [sequence, code] : capabilities.keys) {
@@ -682,9 +740,10 @@ TEST(TerminalCodes, AnEntryThatIsNotAnsiIsExpandedThroughTerminfo) {
     TerminalCapabilities capabilities = xterm_capabilities();
     capabilities.cursor_address = "\x1b=%p1%' '%+%c%p2%' '%+%c";  // a VT52-like address
     capabilities.cursor_right.clear();
+    capabilities.cursor_right_one.clear();
     TerminalCodes codes(capabilities);
-    EXPECT_FALSE(codes.can_move_right());
     std::string out;
+    EXPECT_FALSE(codes.move_right(out, 2));
     codes.move_to(out, 2, 5);
     EXPECT_EQ(out, "\x1b=\"%");
 }

@@ -1,15 +1,14 @@
 // The terminal front-end's output: pictures on a non-blocking descriptor never wait and are
 // never cut into, and the restoring writes arrive whole through a terminal that is slow.
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/frontends/terminal/terminal_output.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
-
-#include "platform/frontends/terminal/terminal_output.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ using platform::terminal::write_fully;
 
 // A pipe as small as the kernel allows, its writing end non-blocking, like a slow terminal.
 class SmallPipe : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(pipe(ends_), 0);
         capacity_ = fcntl(ends_[1], F_SETPIPE_SZ, 4096);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform::terminal {
 
@@ -29,7 +30,9 @@ void append_utf8(std::string& out, uint32_t code_point) {
     }
 }
 
-int utf8_length(uint32_t code_point) { return code_point < 0x80 ? 1 : code_point < 0x800 ? 2 : 3; }
+int utf8_length(uint32_t code_point) {
+    return code_point < 0x80 ? 1 : code_point < 0x800 ? 2 : 3;
+}
 
 // The palette index most of the counted pixels have; the lower index on a tie.
 int most_common(const uint16_t* counts) {
@@ -102,9 +105,14 @@ void CellEncoder::prepare_dots(int picture_height) {
     split(std::max(picture_height, 1), dots_down_, y_begin_, y_end_);
     cell_of_dot_column_.resize(static_cast<size_t>(dots_across_));
     sub_column_of_dot_.resize(static_cast<size_t>(dots_across_));
+    dot_of_pixel_column_.resize(screen_width);
     for (int dot = 0; dot < dots_across_; ++dot) {
         cell_of_dot_column_[static_cast<size_t>(dot)] = dot / sub_columns;
         sub_column_of_dot_[static_cast<size_t>(dot)] = static_cast<uint8_t>(dot % sub_columns);
+        for (int x = x_begin_[static_cast<size_t>(dot)]; x < x_end_[static_cast<size_t>(dot)];
+             ++x) {
+            dot_of_pixel_column_[static_cast<size_t>(x)] = static_cast<size_t>(dot);
+        }
     }
     bits_.resize(static_cast<size_t>(layout_.width));
     // Braille counts colours by cell, half blocks by half.
@@ -135,7 +143,8 @@ void CellEncoder::render(const Picture& picture, std::vector<TerminalCell>& cell
     }
 
     // Which text cells hold text, by text row; their glyphs become terminal text instead.
-    const int text_rows = picture.text != nullptr && picture.cell_height > 0 ? picture.text_rows : 0;
+    const int text_rows =
+        picture.text != nullptr && picture.cell_height > 0 ? picture.text_rows : 0;
     bool text_in_column[max_text_rows][text_columns] = {};
     bool text_in_row[max_text_rows] = {};
     for (int row = 0; row < text_rows && row < max_text_rows; ++row) {
@@ -156,35 +165,55 @@ void CellEncoder::render(const Picture& picture, std::vector<TerminalCell>& cell
             for (int y = y_begin_[dot_row]; y < y_end_[dot_row] && y < picture.height; ++y) {
                 const uint8_t* pixels = picture.pixels + static_cast<size_t>(y) * screen_width;
                 const int text_row = text_rows > 0 ? y / picture.cell_height : max_text_rows;
-                const bool* masked = text_row < text_rows && text_row < max_text_rows &&
-                                             text_in_row[text_row]
-                                         ? text_in_column[text_row]
-                                         : nullptr;
-                for (int dot = 0; dot < dots_across_; ++dot) {
-                    const size_t d = static_cast<size_t>(dot);
-                    for (int x = x_begin_[d]; x < x_end_[d]; ++x) {
-                        const int index = pixels[x] & (palette_size - 1);
-                        if (!lit[index] || (masked != nullptr && masked[x >> 3])) {
+                const bool* masked =
+                    text_row < text_rows && text_row < max_text_rows && text_in_row[text_row]
+                        ? text_in_column[text_row]
+                        : nullptr;
+                auto mark = [&](size_t dot, int index) {
+                    const int cell = cell_of_dot_column_[dot];
+                    bits_[static_cast<size_t>(cell)] |=
+                        braille ? braille_bits[sub_column_of_dot_[dot]][sub_row]
+                                : static_cast<uint8_t>(1 << sub_row);
+                    ++counts_[static_cast<size_t>((cell * groups + group) * palette_size + index)];
+                };
+                if (dots_across_ <= screen_width) {
+                    // Each pixel falls in one dot. Most of a wireframe is background (entry 0,
+                    // never lit), so eight pixels of it are passed over at a time.
+                    for (int x = 0; x < screen_width; x += 8) {
+                        uint64_t eight;
+                        std::memcpy(&eight, pixels + x, sizeof eight);
+                        if (eight == 0) {
                             continue;
                         }
-                        const int cell = cell_of_dot_column_[d];
-                        bits_[static_cast<size_t>(cell)] |=
-                            braille ? braille_bits[sub_column_of_dot_[d]][sub_row]
-                                    : static_cast<uint8_t>(1 << sub_row);
-                        ++counts_[static_cast<size_t>((cell * groups + group) * palette_size +
-                                                      index)];
+                        for (int at = x; at < x + 8; ++at) {
+                            const int index = pixels[at] & (palette_size - 1);
+                            if (lit[index] && (masked == nullptr || !masked[at >> 3])) {
+                                mark(dot_of_pixel_column_[static_cast<size_t>(at)], index);
+                            }
+                        }
+                    }
+                } else {
+                    // More dots than pixels: neighbouring dots share a pixel.
+                    for (size_t dot = 0; dot < static_cast<size_t>(dots_across_); ++dot) {
+                        for (int x = x_begin_[dot]; x < x_end_[dot]; ++x) {
+                            const int index = pixels[x] & (palette_size - 1);
+                            if (lit[index] && (masked == nullptr || !masked[x >> 3])) {
+                                mark(dot, index);
+                            }
+                        }
                     }
                 }
             }
         }
-        TerminalCell* out = cells.data() +
-                            static_cast<size_t>(area.top + cell_row) * area.columns + area.left;
+        TerminalCell* out =
+            cells.data() + static_cast<size_t>(area.top + cell_row) * area.columns + area.left;
         for (int cell = 0; cell < area.width; ++cell) {
             const uint8_t bits = bits_[static_cast<size_t>(cell)];
             if (bits == 0) {
                 continue;
             }
-            const uint16_t* counts = counts_.data() + static_cast<size_t>(cell * groups) * palette_size;
+            const uint16_t* counts =
+                counts_.data() + static_cast<size_t>(cell * groups) * palette_size;
             TerminalCell& target = out[cell];
             if (braille) {
                 target.glyph = braille_base + bits;
@@ -272,9 +301,6 @@ void CellEncoder::set_pen(std::string& out, const TerminalCell& cell) {
     }
 }
 
-// A few unchanged cells are cheaper written again than skipped.
-constexpr int longest_gap_rewritten = 4;
-
 void CellEncoder::write_cell(std::string& out, const TerminalCell& cell) {
     set_pen(out, cell);
     append_utf8(out, cell.glyph);
@@ -285,40 +311,58 @@ void CellEncoder::write_cell(std::string& out, const TerminalCell& cell) {
     }
 }
 
+bool CellEncoder::move_across(std::string& out, int row, int from, int to) {
+    if (to == from) {
+        return true;
+    }
+    if (to < from) {
+        return codes_.move_left(out, from - to);
+    }
+    const size_t before = out.size();
+    const bool stepped = codes_.move_right(out, to - from);
+    // Cells that stay as they are, in the pen already set, may be cheaper written again than
+    // stepped over.
+    const size_t row_start = static_cast<size_t>(row) * static_cast<size_t>(layout_.columns);
+    size_t rewrite_bytes = 0;
+    for (int column = from; column < to; ++column) {
+        const TerminalCell& cell = next_[row_start + static_cast<size_t>(column)];
+        if (!same_pen(cell) || !(cell == shown_[row_start + static_cast<size_t>(column)])) {
+            return stepped;
+        }
+        rewrite_bytes += static_cast<size_t>(utf8_length(cell.glyph));
+        if (stepped && rewrite_bytes > out.size() - before) {
+            return true;
+        }
+    }
+    out.resize(before);
+    for (int column = from; column < to; ++column) {
+        append_utf8(out, next_[row_start + static_cast<size_t>(column)].glyph);
+    }
+    return true;
+}
+
 void CellEncoder::move_cursor(std::string& out, int row, int column) {
     if (cursor_row_ == row && cursor_column_ == column) {
         return;
     }
-    if (cursor_row_ == row && cursor_column_ >= 0 && cursor_column_ < column) {
-        const int gap = column - cursor_column_;
-        move_.clear();
-        if (codes_.can_move_right()) {
-            codes_.move_right(move_, gap);
-        } else {
-            codes_.move_to(move_, row, column);
-        }
-        // A few cells that stay as they are, in the pen already set, are cheaper written again
-        // than stepped over.
-        const TerminalCell* wanted = next_.data() + static_cast<size_t>(row) * layout_.columns;
-        int rewrite_bytes = 0;
-        bool can_rewrite = gap <= longest_gap_rewritten;
-        for (int skipped = cursor_column_; can_rewrite && skipped < column; ++skipped) {
-            can_rewrite = same_pen(wanted[skipped]) &&
-                          wanted[skipped] == shown_[static_cast<size_t>(row) * layout_.columns +
-                                                    static_cast<size_t>(skipped)];
-            rewrite_bytes += utf8_length(wanted[skipped].glyph);
-        }
-        if (can_rewrite && rewrite_bytes <= static_cast<int>(move_.size())) {
-            for (int skipped = cursor_column_; skipped < column; ++skipped) {
-                append_utf8(out, wanted[skipped].glyph);
+    // The shortest of: the cursor address; a move up or down and then across; a carriage
+    // return, down or up, and across.
+    best_move_.clear();
+    codes_.move_to(best_move_, row, column);
+    if (cursor_row_ >= 0 && cursor_column_ >= 0) {
+        const int rows = row - cursor_row_;
+        for (int start : {cursor_column_, 0}) {
+            candidate_move_.clear();
+            bool possible = start == cursor_column_ || codes_.carriage_return(candidate_move_);
+            possible = possible && (rows >= 0 ? codes_.move_down(candidate_move_, rows)
+                                              : codes_.move_up(candidate_move_, -rows));
+            possible = possible && move_across(candidate_move_, row, start, column);
+            if (possible && candidate_move_.size() < best_move_.size()) {
+                std::swap(best_move_, candidate_move_);
             }
-        } else {
-            out += move_;
         }
-        cursor_column_ = column;
-        return;
     }
-    codes_.move_to(out, row, column);
+    out += best_move_;
     cursor_row_ = row;
     cursor_column_ = column;
 }
@@ -377,8 +421,7 @@ void CellEncoder::encode(const Picture& picture, std::string& out) {
     // The pen already set goes first; it needs no code.
     for (size_t g = 1; g < pens_.size(); ++g) {
         const Pen& pen = pens_[g];
-        if (pen.background == pen_background_ &&
-            (pen.blank || pen.foreground == pen_foreground_)) {
+        if (pen.background == pen_background_ && (pen.blank || pen.foreground == pen_foreground_)) {
             std::swap(pens_[0], pens_[g]);
             for (auto& [cell, group] : group_of_cell_) {
                 group = group == 0 ? static_cast<uint32_t>(g) : group == g ? 0 : group;
@@ -399,14 +442,75 @@ void CellEncoder::encode(const Picture& picture, std::string& out) {
         order_[group_start_[entry.second]++] = entry.first;
     }
 
-    const int columns = layout_.columns;
-    for (uint32_t index : order_) {
-        const int row = static_cast<int>(index) / columns;
-        const int column = static_cast<int>(index) % columns;
-        move_cursor(out, row, column);
-        write_cell(out, next_[index]);
-        shown_[index] = next_[index];
+    // Each pen's cells are written along its lines where it can: from a cell to one just
+    // below it costs a byte or three, where going back to the next line's cell in the row
+    // costs a long move back and forth. Where no cell of the pen is near, the next one in
+    // screen order follows.
+    if (waiting_group_.size() != cell_count) {
+        waiting_group_.assign(cell_count, no_group);
     }
+    for (size_t group = 0; group < pens_.size(); ++group) {
+        for (size_t at = group == 0 ? 0 : group_start_[group - 1]; at < group_start_[group]; ++at) {
+            waiting_group_[order_[at]] = static_cast<int16_t>(group);
+        }
+    }
+    for (size_t group = 0; group < pens_.size(); ++group) {
+        const size_t end = group_start_[group];
+        size_t scan = group == 0 ? 0 : group_start_[group - 1];
+        for (;;) {
+            long index = nearby_waiting_cell(static_cast<int16_t>(group));
+            if (index < 0) {
+                while (scan < end && waiting_group_[order_[scan]] == no_group) {
+                    ++scan;
+                }
+                if (scan == end) {
+                    break;
+                }
+                index = static_cast<long>(order_[scan]);
+            }
+            const size_t cell = static_cast<size_t>(index);
+            move_cursor(out, static_cast<int>(cell / static_cast<size_t>(layout_.columns)),
+                        static_cast<int>(cell % static_cast<size_t>(layout_.columns)));
+            write_cell(out, next_[cell]);
+            shown_[cell] = next_[cell];
+            waiting_group_[cell] = no_group;
+        }
+    }
+}
+
+long CellEncoder::nearby_waiting_cell(int16_t group) const {
+    if (cursor_row_ < 0 || cursor_column_ < 0) {
+        return -1;
+    }
+    const int columns = layout_.columns;
+    auto waiting = [&](int row, int column) {
+        return row >= 0 && row < layout_.rows && column >= 0 && column < columns &&
+               waiting_group_[static_cast<size_t>(row) * columns + column] == group;
+    };
+    if (waiting(cursor_row_, cursor_column_)) {
+        return static_cast<long>(cursor_row_) * columns + cursor_column_;
+    }
+    // The row below, nearest first (a line feed keeps the column; going left is a byte a
+    // cell), then the row above. A cell found is taken from the start of its run, so that
+    // the run is written left to right in one go.
+    constexpr int reach = 8;
+    for (int rows : {1, -1}) {
+        const int row = cursor_row_ + rows;
+        for (int distance = 0; distance <= reach; ++distance) {
+            for (int column : {cursor_column_ - distance, cursor_column_ + distance}) {
+                if (waiting(row, column)) {
+                    while (waiting(row, column - 1)) {
+                        --column;
+                    }
+                    return static_cast<long>(row) * columns + column;
+                }
+                if (distance == 0) {
+                    break;
+                }
+            }
+        }
+    }
+    return -1;
 }
 
 }  // namespace platform::terminal

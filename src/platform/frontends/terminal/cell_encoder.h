@@ -45,7 +45,7 @@ struct TerminalCell {
 };
 
 class CellEncoder {
-public:
+  public:
     CellEncoder(const TerminalCodes& codes, CellStyle style, ColourDepth depth);
 
     // Called when the terminal's size is first known and after every resize. The next picture
@@ -67,10 +67,13 @@ public:
     // What the terminal shows once the bytes of the last encode have reached it.
     const std::vector<TerminalCell>& shown() const { return shown_; }
 
-private:
+  private:
     void prepare_dots(int picture_height);
     void set_pen(std::string& out, const TerminalCell& cell);
     void move_cursor(std::string& out, int row, int column);
+    bool move_across(std::string& out, int row, int from, int to);
+    // A cell of the group still to be written next to the cursor, or -1.
+    long nearby_waiting_cell(int16_t group) const;
     void write_cell(std::string& out, const TerminalCell& cell);
     bool same_pen(const TerminalCell& cell) const;
 
@@ -86,6 +89,7 @@ private:
     std::vector<int> x_begin_, x_end_, y_begin_, y_end_;
     std::vector<int> cell_of_dot_column_;
     std::vector<uint8_t> sub_column_of_dot_;
+    std::vector<size_t> dot_of_pixel_column_;
 
     // Scratch for one row of cells: dot bits and colour counts of the lit pixels.
     std::vector<uint8_t> bits_;
@@ -101,7 +105,10 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> group_of_cell_;  // cell index, group
     std::vector<size_t> group_start_;
     std::vector<uint32_t> order_;
-    std::string move_;
+    // For every cell, the group it waits to be written in, or no_group.
+    static constexpr int16_t no_group = -1;
+    std::vector<int16_t> waiting_group_;
+    std::string best_move_, candidate_move_;
 
     std::vector<TerminalCell> next_;
     std::vector<TerminalCell> shown_;

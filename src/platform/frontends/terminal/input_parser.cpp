@@ -32,38 +32,70 @@ uint16_t function_key(int number) {
 uint16_t tilde_key(int number) {
     switch (number) {
         case 1:
-        case 7: return bios_home;
-        case 2: return bios_insert;
-        case 3: return bios_delete;
+        case 7:
+            return bios_home;
+        case 2:
+            return bios_insert;
+        case 3:
+            return bios_delete;
         case 4:
-        case 8: return bios_end;
-        case 5: return bios_page_up;
-        case 6: return bios_page_down;
-        case 11: case 12: case 13: case 14: case 15: return function_key(number - 10);
-        case 17: case 18: case 19: case 20: case 21: return function_key(number - 11);
-        case 23: return function_key(11);
-        case 24: return function_key(12);
-        default: return unknown_key;
+        case 8:
+            return bios_end;
+        case 5:
+            return bios_page_up;
+        case 6:
+            return bios_page_down;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            return function_key(number - 10);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+            return function_key(number - 11);
+        case 23:
+            return function_key(11);
+        case 24:
+            return function_key(12);
+        default:
+            return unknown_key;
     }
 }
 
 // The key of a final byte shared by the CSI and SS3 forms, or 0.
 uint16_t final_key(char final) {
     switch (final) {
-        case 'A': return bios_up;
-        case 'B': return bios_down;
-        case 'C': return bios_right;
-        case 'D': return bios_left;
-        case 'F': return bios_end;
-        case 'H': return bios_home;
+        case 'A':
+            return bios_up;
+        case 'B':
+            return bios_down;
+        case 'C':
+            return bios_right;
+        case 'D':
+            return bios_left;
+        case 'F':
+            return bios_end;
+        case 'H':
+            return bios_home;
         case 'E':
-        case 'G': return bios_keypad_centre;
-        case 'P': return function_key(1);
-        case 'Q': return function_key(2);
-        case 'R': return function_key(3);
-        case 'S': return function_key(4);
-        case 'Z': return bios_shift_tab;
-        default: return 0;
+        case 'G':
+            return bios_keypad_centre;
+        case 'P':
+            return function_key(1);
+        case 'Q':
+            return function_key(2);
+        case 'R':
+            return function_key(3);
+        case 'S':
+            return function_key(4);
+        case 'Z':
+            return bios_shift_tab;
+        default:
+            return 0;
     }
 }
 
@@ -128,9 +160,9 @@ uint16_t csi_key(const std::string& bytes, size_t parameters_begin, size_t param
         case 'I':
         case 'O':
             return count == 0 ? 0 : unknown_key;  // focus in and out
-        case 't':  // window and cell size reports
-        case 'n':  // status reports
-        case 'c':  // device attributes
+        case 't':                                 // window and cell size reports
+        case 'n':                                 // status reports
+        case 'c':                                 // device attributes
         case 'y':
             return 0;
         default: {
@@ -158,7 +190,8 @@ size_t InputParser::decode_one(size_t start, bool& unfinished, uint16_t& code) c
             continue;
         }
         if (available >= sequence.size()) {
-            if (sequence.size() > matched && pending_.compare(start, sequence.size(), sequence) == 0) {
+            if (sequence.size() > matched &&
+                pending_.compare(start, sequence.size(), sequence) == 0) {
                 matched = sequence.size();
                 code = key;
             }
@@ -193,7 +226,8 @@ size_t InputParser::decode_one(size_t start, bool& unfinished, uint16_t& code) c
                     return 0;
                 }
                 char letter = pending_[start + 3];
-                code = letter >= 'A' && letter <= 'E' ? function_key(letter - 'A' + 1) : unknown_key;
+                code =
+                    letter >= 'A' && letter <= 'E' ? function_key(letter - 'A' + 1) : unknown_key;
                 return 4;
             }
             size_t i = start + 2;

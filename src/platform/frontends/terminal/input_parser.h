@@ -23,7 +23,7 @@ namespace platform::terminal {
 inline constexpr int64_t escape_wait_nanoseconds = 50'000'000;
 
 class InputParser {
-public:
+  public:
     // terminal_keys: the terminfo entry's key strings and their BIOS codes.
     explicit InputParser(std::vector<std::pair<std::string, uint16_t>> terminal_keys = {});
 
@@ -37,7 +37,7 @@ public:
     // When expire() will next have something to do, or -1 when nothing waits.
     int64_t deadline() const { return waiting_ ? waiting_since_ + escape_wait_nanoseconds : -1; }
 
-private:
+  private:
     // Decodes from pending_; with at_end, an unfinished sequence is not waited for.
     void decode(bool at_end, KeyboardBuffer& keyboard);
     // Length of the key or report at the start of pending_ (0: unfinished); code 0: no key.

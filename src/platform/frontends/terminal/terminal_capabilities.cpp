@@ -88,14 +88,12 @@ struct KeyCapability {
 };
 
 constexpr KeyCapability key_capabilities[] = {
-    {"kcuu1", bios_up},          {"kcud1", bios_down},   {"kcub1", bios_left},
-    {"kcuf1", bios_right},       {"kend", bios_end},     {"khome", bios_home},
-    {"kich1", bios_insert},      {"kdch1", bios_delete}, {"kpp", bios_page_up},
-    {"knp", bios_page_down},     {"kf1", 0x3B00},        {"kf2", 0x3C00},
-    {"kf3", 0x3D00},             {"kf4", 0x3E00},        {"kf5", 0x3F00},
-    {"kf6", 0x4000},             {"kf7", 0x4100},        {"kf8", 0x4200},
-    {"kf9", 0x4300},             {"kf10", 0x4400},       {"kf11", bios_f11},
-    {"kf12", bios_f12},
+    {"kcuu1", bios_up},    {"kcud1", bios_down},    {"kcub1", bios_left},   {"kcuf1", bios_right},
+    {"kend", bios_end},    {"khome", bios_home},    {"kich1", bios_insert}, {"kdch1", bios_delete},
+    {"kpp", bios_page_up}, {"knp", bios_page_down}, {"kf1", 0x3B00},        {"kf2", 0x3C00},
+    {"kf3", 0x3D00},       {"kf4", 0x3E00},         {"kf5", 0x3F00},        {"kf6", 0x4000},
+    {"kf7", 0x4100},       {"kf8", 0x4200},         {"kf9", 0x4300},        {"kf10", 0x4400},
+    {"kf11", bios_f11},    {"kf12", bios_f12},
 };
 
 struct Rgb8 {
@@ -104,10 +102,9 @@ struct Rgb8 {
 
 // The colours xterm gives the sixteen ANSI indices, which most terminals follow closely.
 constexpr Rgb8 ansi_colours[16] = {
-    {0, 0, 0},       {205, 0, 0},     {0, 205, 0},     {205, 205, 0},
-    {0, 0, 238},     {205, 0, 205},   {0, 205, 205},   {229, 229, 229},
-    {127, 127, 127}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
-    {92, 92, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
+    {0, 0, 0},     {205, 0, 0},     {0, 205, 0},     {205, 205, 0},   {0, 0, 238}, {205, 0, 205},
+    {0, 205, 205}, {229, 229, 229}, {127, 127, 127}, {255, 0, 0},     {0, 255, 0}, {255, 255, 0},
+    {92, 92, 255}, {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
 };
 
 int distance(const Rgb8& a, const Rgb8& b) {
@@ -168,9 +165,9 @@ bool load_terminal_capabilities(const char* terminal_type, int descriptor,
     }
     int loaded_entry = terminfo_load(type, descriptor);
     if (loaded_entry != 1) {
-        message = loaded_entry < 0 ? "no terminfo database was found"
-                                   : "terminal type '" + std::string(type) +
-                                         "' is not known to terminfo";
+        message = loaded_entry < 0
+                      ? "no terminfo database was found"
+                      : "terminal type '" + std::string(type) + "' is not known to terminfo";
         return false;
     }
     TerminalCapabilities loaded;
@@ -217,8 +214,8 @@ ColourDepth choose_colour_depth(ColourDepth requested, const char* colorterm,
     if (requested != ColourDepth::automatic) {
         return requested;
     }
-    bool can_reset = !capabilities.default_colours.empty() ||
-                     !capabilities.reset_attributes.empty();
+    bool can_reset =
+        !capabilities.default_colours.empty() || !capabilities.reset_attributes.empty();
     if (!can_reset) {
         // Colours that cannot be taken back would stay on the user's terminal.
         return ColourDepth::mono;
@@ -342,7 +339,9 @@ bool TerminalCodes::move_down(std::string& out, int rows) const {
     return step(out, down_, rows);
 }
 
-bool TerminalCodes::move_up(std::string& out, int rows) const { return step(out, up_, rows); }
+bool TerminalCodes::move_up(std::string& out, int rows) const {
+    return step(out, up_, rows);
+}
 
 bool TerminalCodes::carriage_return(std::string& out) const {
     if (capabilities_.carriage_return.empty()) {

@@ -18,29 +18,29 @@ namespace platform::terminal {
 
 // The capabilities of one terminal type, as terminfo names them.
 struct TerminalCapabilities {
-    std::string name;                // the terminal type, from TERM
-    std::string cursor_address;      // cup: move to (row, column), both from 0
-    std::string cursor_right;        // cuf: move right by n columns (may be empty)
-    std::string cursor_left;         // cub: left by n
-    std::string cursor_down;         // cud: down by n
-    std::string cursor_up;           // cuu: up by n
-    std::string cursor_right_one;    // cuf1, cub1, cud1, cuu1: one cell
+    std::string name;              // the terminal type, from TERM
+    std::string cursor_address;    // cup: move to (row, column), both from 0
+    std::string cursor_right;      // cuf: move right by n columns (may be empty)
+    std::string cursor_left;       // cub: left by n
+    std::string cursor_down;       // cud: down by n
+    std::string cursor_up;         // cuu: up by n
+    std::string cursor_right_one;  // cuf1, cub1, cud1, cuu1: one cell
     std::string cursor_left_one;
     std::string cursor_down_one;
     std::string cursor_up_one;
-    std::string carriage_return;     // cr: to the start of the row
-    std::string clear_screen;        // clear: blank the screen, cursor home
-    std::string enter_alternate;     // smcup: the screen programs use, with its own contents
-    std::string leave_alternate;     // rmcup
-    std::string hide_cursor;         // civis
-    std::string show_cursor;         // cnorm
-    std::string reset_attributes;    // sgr0
-    std::string default_colours;     // op: the terminal's own foreground and background
-    std::string set_foreground;      // setaf: one of max_colours colours
-    std::string set_background;      // setab
-    std::string bell;                // bel
-    int max_colours = 0;             // colors; 0 or less: none
-    bool direct_colour = false;      // RGB (ncurses) or Tc (tmux): 24-bit colour codes work
+    std::string carriage_return;        // cr: to the start of the row
+    std::string clear_screen;           // clear: blank the screen, cursor home
+    std::string enter_alternate;        // smcup: the screen programs use, with its own contents
+    std::string leave_alternate;        // rmcup
+    std::string hide_cursor;            // civis
+    std::string show_cursor;            // cnorm
+    std::string reset_attributes;       // sgr0
+    std::string default_colours;        // op: the terminal's own foreground and background
+    std::string set_foreground;         // setaf: one of max_colours colours
+    std::string set_background;         // setab
+    std::string bell;                   // bel
+    int max_colours = 0;                // colors; 0 or less: none
+    bool direct_colour = false;         // RGB (ncurses) or Tc (tmux): 24-bit colour codes work
     bool bottom_right_scrolls = false;  // am without xenl: writing the last cell scrolls
     // The cursor and editing keys' strings (kcuu1, kend, ...) with the BIOS codes they give.
     std::vector<std::pair<std::string, uint16_t>> keys;
@@ -79,7 +79,7 @@ ColourKey colour_key_for(ColourDepth depth, int max_colours, uint8_t red, uint8_
 
 // The control sequences the encoder and the front-end write, built once from capabilities.
 class TerminalCodes {
-public:
+  public:
     explicit TerminalCodes(const TerminalCapabilities& capabilities);
 
     void move_to(std::string& out, int row, int column) const;
@@ -93,12 +93,14 @@ public:
     // Called once the terminal's output is raw: a line feed (what most entries give as cud1)
     // then keeps the column instead of returning to the start of the row.
     void set_output_raw(bool raw) { output_raw_ = raw; }
+    void foreground(std::string& out, ColourKey colour) const;
+    void background(std::string& out, ColourKey colour) const;
     // Back to the terminal's own colours (and no other attribute).
     const std::string& plain() const { return plain_; }
     const std::string& clear() const { return capabilities_.clear_screen; }
     const TerminalCapabilities& capabilities() const { return capabilities_; }
 
-private:
+  private:
     // A relative move: its one-cell string and its parameterised one, the latter formatted
     // directly when it is the plain ANSI form ESC [ n final.
     struct Step {

@@ -89,7 +89,7 @@ void give_back_terminal() noexcept {
 constexpr int handled_signals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 class TerminalFrontEnd final : public FrontEnd {
-public:
+  public:
     ~TerminalFrontEnd() override {
         leave_graphics();
         for (int descriptor : {own_input_, own_output_, event_pipe_[0], event_pipe_[1]}) {
@@ -114,8 +114,8 @@ public:
             message = std::string("cannot make a pipe: ") + std::strerror(errno);
             return false;
         }
-        const ColourDepth depth = terminal::choose_colour_depth(
-            options.colours, std::getenv("COLORTERM"), capabilities);
+        const ColourDepth depth =
+            terminal::choose_colour_depth(options.colours, std::getenv("COLORTERM"), capabilities);
         codes_.emplace(capabilities);
         encoder_.emplace(*codes_, options.cells, depth);
         parser_.emplace(capabilities.keys);
@@ -236,18 +236,21 @@ public:
             FrontEnd::write_console(descriptor, text);
             return;
         }
-        // The bell rings in the terminal; newlines would scroll the picture, and other text
-        // waits until the terminal is given back.
+        // The bell rings in the terminal, and the newline the program writes after it would
+        // only scroll the picture. Other text waits until the terminal is given back.
         for (const char* c = text; *c != '\0'; ++c) {
             if (*c == '\a') {
                 output_.send(bell_);
-            } else if (*c != '\n' && *c != '\r') {
+                if (c[1] == '\n') {
+                    ++c;
+                }
+            } else {
                 held_console_text_[descriptor - 1] += *c;
             }
         }
     }
 
-private:
+  private:
     void open_descriptors() {
         // Pictures go out through a descriptor of their own, so that making it non-blocking
         // leaves the shell's standard output as it was.
@@ -318,11 +321,13 @@ private:
             // Every byte the terminal sends is a key: no line editing, no echo, no signals from
             // Ctrl+C or Ctrl+Z, no flow control, Enter as the carriage return it is.
             raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR |
-                                                   IGNCR | ICRNL | IXON);
+                                                  IGNCR | ICRNL | IXON);
             raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+            // Output as written, so that a line feed is the one-byte move down it is.
+            raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
             raw.c_cc[VMIN] = 1;
             raw.c_cc[VTIME] = 0;
-            tcsetattr(restore.terminal, TCSANOW, &raw);
+            codes_->set_output_raw(tcsetattr(restore.terminal, TCSANOW, &raw) == 0);
         }
         write_fully(output_descriptor_, enter_sequence_.data(), enter_sequence_.size(),
                     restore_patience_milliseconds);
@@ -420,8 +425,7 @@ private:
             }
             ssize_t count = read(input_descriptor_, bytes, sizeof bytes);
             if (count > 0) {
-                parser_->feed(bytes, static_cast<size_t>(count), monotonic_nanoseconds(),
-                              keyboard);
+                parser_->feed(bytes, static_cast<size_t>(count), monotonic_nanoseconds(), keyboard);
             } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
                 // End of input, or the terminal hung up: no key can come any more.
                 input_closed_ = true;
@@ -450,7 +454,7 @@ private:
     int event_pipe_[2] = {-1, -1};
     bool input_closed_ = false;
     bool entered_ = false;
-    struct sigaction previous_actions_[std::size(handled_signals)] {};
+    struct sigaction previous_actions_[std::size(handled_signals)]{};
     std::string enter_sequence_;
     std::string bell_;
     std::string frame_;
@@ -481,6 +485,8 @@ bool terminal_reachable(const Options&) {
     return known == 1;
 }
 
-std::unique_ptr<FrontEnd> make_terminal_front_end() { return std::make_unique<TerminalFrontEnd>(); }
+std::unique_ptr<FrontEnd> make_terminal_front_end() {
+    return std::make_unique<TerminalFrontEnd>();
+}
 
 }  // namespace platform

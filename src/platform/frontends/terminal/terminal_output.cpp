@@ -19,7 +19,8 @@ int64_t milliseconds_now() {
 
 }  // namespace
 
-bool write_fully(int descriptor, const char* data, size_t size, int patience_milliseconds) noexcept {
+bool write_fully(int descriptor, const char* data, size_t size,
+                 int patience_milliseconds) noexcept {
     const int saved_errno = errno;
     int64_t last_progress = milliseconds_now();
     bool complete = true;

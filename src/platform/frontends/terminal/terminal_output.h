@@ -17,7 +17,7 @@ bool write_fully(int descriptor, const char* data, size_t size, int patience_mil
 // take at once waits here and goes out as it makes room, and the next picture is not encoded
 // until it has. So output never piles up; a slow terminal just sees fewer pictures.
 class TerminalOutput {
-public:
+  public:
     void attach(int descriptor) { descriptor_ = descriptor; }
     int descriptor() const { return descriptor_; }
 
@@ -31,7 +31,7 @@ public:
     // Forgets what waits: the screen it was meant for is about to go.
     void drop();
 
-private:
+  private:
     int descriptor_ = -1;
     std::string pending_;
     size_t sent_ = 0;

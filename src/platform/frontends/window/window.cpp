@@ -37,12 +37,17 @@ bool variable_set(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
-bool desktop_named() {
-    return variable_set("DISPLAY") || variable_set("WAYLAND_DISPLAY");
+// The desktop drivers for the desktops the environment names, in SDL's own order: only these
+// are tried, so SDL neither falls back without a word on its drivers that show nothing
+// ("offscreen", "dummy", "evdev") nor probes a desktop that nobody named.
+std::string desktop_drivers() {
+    std::string drivers = variable_set("DISPLAY") ? "x11" : "";
+    if (variable_set("WAYLAND_DISPLAY")) {
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+    }
+    return drivers;
 }
 
-// SDL falls back, without a word, on drivers that show nothing ("offscreen", "dummy", "evdev")
-// when no desktop answers; only the two desktop drivers count as one.
 bool desktop_driver(const char* name) {
     return name != nullptr && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
 }
@@ -51,6 +56,17 @@ bool desktop_driver(const char* name) {
 bool requested_driver(const char* name) {
     const char* requested = std::getenv("SDL_VIDEODRIVER");
     return name != nullptr && requested != nullptr && SDL_strcasecmp(requested, name) == 0;
+}
+
+// What the message says of a desktop that did not answer.
+std::string named_desktop() {
+    if (variable_set("DISPLAY")) {
+        return std::string(" on DISPLAY=") + std::getenv("DISPLAY");
+    }
+    if (variable_set("WAYLAND_DISPLAY")) {
+        return std::string(" on WAYLAND_DISPLAY=") + std::getenv("WAYLAND_DISPLAY");
+    }
+    return "";
 }
 
 // SDL's handlers would turn INT and TERM into a quit event; the platform's own handlers serve
@@ -125,6 +141,9 @@ class WindowFrontEnd final : public FrontEnd {
         if (!video_started_) {
             return;
         }
+        // Marked first: should SDL's shutdown end the process (the X library does on an X
+        // error), the exit handlers that come back here find nothing left to do.
+        video_started_ = false;
         write_present_log();
         if (sharp_texture_ != nullptr) {
             SDL_DestroyTexture(sharp_texture_);
@@ -148,7 +167,6 @@ class WindowFrontEnd final : public FrontEnd {
         pending_ = false;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
-        video_started_ = false;
     }
 
     void show(const Picture& picture) override {
@@ -163,13 +181,24 @@ class WindowFrontEnd final : public FrontEnd {
             return;
         }
         if (!converted_ || picture.serial != converted_serial_) {
-            void* pixels = nullptr;
-            int pitch = 0;
-            if (SDL_LockTexture(picture_texture_, nullptr, &pixels, &pitch) != 0) {
-                return;
+            if (!converted_) {
+                changed_rows_.forget();
             }
-            window::convert_picture(picture, static_cast<uint32_t*>(pixels), pitch);
-            SDL_UnlockTexture(picture_texture_);
+            // Only the rows that changed are converted and handed to the renderer; the rest
+            // of the texture still holds them from the last picture.
+            const window::RowBand band = changed_rows_.update(picture);
+            if (band.count > 0) {
+                const SDL_Rect rows{0, band.first, picture.width, band.count};
+                void* pixels = nullptr;
+                int pitch = 0;
+                if (SDL_LockTexture(picture_texture_, &rows, &pixels, &pitch) != 0) {
+                    changed_rows_.forget();
+                    return;
+                }
+                window::convert_picture(picture, static_cast<uint32_t*>(pixels), pitch, band.first,
+                                        band.count);
+                SDL_UnlockTexture(picture_texture_);
+            }
             converted_ = true;
             converted_serial_ = picture.serial;
         }
@@ -252,24 +281,26 @@ class WindowFrontEnd final : public FrontEnd {
             SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
             SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         }
+        const std::string drivers = desktop_drivers();
+        if (drivers.empty() && !variable_set("SDL_VIDEODRIVER")) {
+            message = "no graphical desktop: neither DISPLAY nor WAYLAND_DISPLAY is set";
+            return false;
+        }
         prepare_sdl();
+        if (foreign_ == 0) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            message = std::string("cannot reach the graphical desktop: ") + SDL_GetError();
+            message =
+                "cannot reach the graphical desktop" + named_desktop() + ": " + SDL_GetError();
             SDL_Quit();
             return false;
         }
         video_started_ = true;
         const char* driver = SDL_GetCurrentVideoDriver();
         if (!desktop_driver(driver) && !requested_driver(driver)) {
-            if (variable_set("DISPLAY")) {
-                message = std::string("cannot reach the graphical desktop on DISPLAY=") +
-                          std::getenv("DISPLAY");
-            } else if (variable_set("WAYLAND_DISPLAY")) {
-                message = std::string("cannot reach the graphical desktop on WAYLAND_DISPLAY=") +
-                          std::getenv("WAYLAND_DISPLAY");
-            } else {
-                message = "no graphical desktop: neither DISPLAY nor WAYLAND_DISPLAY is set";
-            }
+            message = "cannot reach the graphical desktop" + named_desktop() + ": SDL started " +
+                      std::string(driver != nullptr ? driver : "no") + " video instead";
             leave_graphics();
             return false;
         }
@@ -337,9 +368,6 @@ class WindowFrontEnd final : public FrontEnd {
         texture_height_ = picture_texture_ != nullptr ? height : 0;
         if (picture_texture_ != nullptr) {
             SDL_SetTextureBlendMode(picture_texture_, SDL_BLENDMODE_NONE);
-            SDL_SetTextureScaleMode(picture_texture_, scale_ == ScaleMode::smooth
-                                                          ? SDL_ScaleModeLinear
-                                                          : SDL_ScaleModeNearest);
         }
         converted_ = false;
         sharp_size_ = Size{0, 0};
@@ -385,8 +413,11 @@ class WindowFrontEnd final : public FrontEnd {
         int width = 0, height = 0;
         SDL_GetRendererOutputSize(renderer_, &width, &height);
         const Area area = window::fit_four_by_three(width, height);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
+        if (area.width != width || area.height != height) {
+            // The bars; where there are none the picture covers every pixel anyway.
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+        }
         if (area.width <= 0) {
             return;
         }
@@ -394,6 +425,14 @@ class WindowFrontEnd final : public FrontEnd {
         SDL_Texture* source = picture_texture_;
         if (scale_ == ScaleMode::sharp) {
             source = sharpened(area);
+        } else {
+            // Nearest scaling only ever enlarges: shrinking by it would drop whole rows or
+            // columns, and with them the lines a wireframe is made of (a screen saver's preview
+            // is often smaller than the picture). Below full size the picture is smoothed.
+            const bool enlarging = area.width >= screen_width && area.height >= texture_height_;
+            SDL_SetTextureScaleMode(picture_texture_, scale_ == ScaleMode::nearest && enlarging
+                                                          ? SDL_ScaleModeNearest
+                                                          : SDL_ScaleModeLinear);
         }
         SDL_RenderCopy(renderer_, source, nullptr, &target);
         // The drawing is done now, so that the present at the retrace only shows it.
@@ -401,16 +440,16 @@ class WindowFrontEnd final : public FrontEnd {
     }
 
     // Sharp scaling's first step: the picture enlarged by whole factors without smoothing, in
-    // a texture that is then smoothed the rest of the way. The picture's own texture where no
-    // enlarging is left to smooth or the renderer cannot draw into textures.
+    // a texture that is then smoothed the rest of the way. The picture's own texture where the
+    // whole factors leave nothing to smooth, where there are none (then it is only smoothed),
+    // or where the renderer cannot draw into textures.
     SDL_Texture* sharpened(const Area& area) {
         const Size size = window::sharp_intermediate(area, screen_width, texture_height_);
-        if ((size.width == area.width && size.height == area.height) ||
-            SDL_RenderTargetSupported(renderer_) == SDL_FALSE) {
+        const bool whole = size.width == area.width && size.height == area.height;
+        const bool unenlarged = size.width == screen_width && size.height == texture_height_;
+        if (whole || unenlarged || SDL_RenderTargetSupported(renderer_) == SDL_FALSE) {
             SDL_SetTextureScaleMode(picture_texture_,
-                                    size.width == area.width && size.height == area.height
-                                        ? SDL_ScaleModeNearest
-                                        : SDL_ScaleModeLinear);
+                                    whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
             return picture_texture_;
         }
         if (sharp_texture_ == nullptr || !(size == sharp_size_)) {
@@ -529,6 +568,7 @@ class WindowFrontEnd final : public FrontEnd {
     int texture_height_ = 0;
     bool converted_ = false;
     uint64_t converted_serial_ = 0;
+    window::ChangedRows changed_rows_;
     // The window has been shown for the first time.
     bool shown_ = false;
     // A picture has been drawn since the last present.
@@ -556,10 +596,12 @@ std::unique_ptr<FrontEnd> make_fullscreen_front_end() {
 }
 
 bool window_reachable(const Options&) {
-    if (!desktop_named()) {
+    const std::string drivers = desktop_drivers();
+    if (drivers.empty()) {
         return false;
     }
     prepare_sdl();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         SDL_Quit();
         return false;
