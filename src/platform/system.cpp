@@ -151,13 +151,18 @@ int signal_wakeup_fd() {
 
 void FrontEnd::write_console(int file_descriptor, const char* text) {
     size_t left = std::strlen(text);
+    // A stream that takes nothing for two seconds is given up on, so that a message can never
+    // keep the program from ending.
+    int waits_left = 20;
     while (left > 0) {
         ssize_t written = write(file_descriptor, text, left);
         if (written < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 // A descriptor someone made non-blocking: wait until it takes more.
                 pollfd writable{file_descriptor, POLLOUT, 0};
-                poll(&writable, 1, 100);
+                if (waits_left-- == 0 || poll(&writable, 1, 100) < 0) {
+                    return;
+                }
                 continue;
             }
             if (errno == EINTR) {

@@ -30,7 +30,10 @@ constexpr int default_window_height = 720;
 // The longest a wait goes without looking at the signal flag, should the signal's wake-up
 // reach another thread (SDL's or the GL driver's) rather than this one.
 constexpr int64_t longest_sleep = 20'000'000;
-constexpr int event_wait_milliseconds = 20;
+// How often a key wait looks for events. SDL's own event wait is not used: it wakes itself with
+// a message sent to the window over a second connection, which can reach the server after the
+// window is gone, and the X library then ends the process on the error.
+constexpr int64_t event_poll_interval = 10'000'000;
 
 bool variable_set(const char* name) {
     const char* value = std::getenv(name);
@@ -250,11 +253,13 @@ class WindowFrontEnd final : public FrontEnd {
                 continue;
             }
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, event_wait_milliseconds) != 0) {
+            bool any = false;
+            while (SDL_PollEvent(&event) != 0) {
                 handle(event, keyboard);
-                while (SDL_PollEvent(&event) != 0) {
-                    handle(event, keyboard);
-                }
+                any = true;
+            }
+            if (!any && !sleep_until(monotonic_nanoseconds() + event_poll_interval)) {
+                return false;
             }
         }
     }
