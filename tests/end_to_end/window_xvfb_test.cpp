@@ -458,6 +458,13 @@ class WindowOnXvfb : public ::testing::Test {
     std::vector<std::string> environment(const std::vector<std::string>& more = {}) const {
         std::vector<std::string> variables = {"PATH=/usr/bin:/bin", "SDL_RENDER_DRIVER=software",
                                               "DISPLAY=" + server_->display()};
+        // The sanitizers' settings go through, so a sanitized run judges the program as it
+        // judges the tests.
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            if (const char* value = std::getenv(name)) {
+                variables.push_back(std::string(name) + "=" + value);
+            }
+        }
         variables.insert(variables.end(), more.begin(), more.end());
         return variables;
     }
