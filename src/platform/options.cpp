@@ -200,6 +200,11 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options& options,
     ParseOutcome outcome = ParseOutcome::run;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
+        if (argument == "-root") {
+            // Screen-saver daemons run their programs with -root and name the window to draw in
+            // by XSCREENSAVER_WINDOW, which the window front-end reads; the program never sees it.
+            continue;
+        }
         if (argument.substr(0, 2) != "--") {
             options.program_arguments.emplace_back(argument);
             continue;

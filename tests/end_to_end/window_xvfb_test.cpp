@@ -396,12 +396,24 @@ class Program {
     std::string output_, error_;
 };
 
+// What every run of the program gets of the test's environment: a plain PATH, and the
+// sanitizers' settings, so a sanitized run judges the program as it judges the tests.
+std::vector<std::string> base_environment() {
+    std::vector<std::string> variables = {"PATH=/usr/bin:/bin"};
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) {
+            variables.push_back(std::string(name) + "=" + value);
+        }
+    }
+    return variables;
+}
+
 // The picture a headless run of the same command shows, as its snapshot (640 x 480, 4:3).
 Screenshot headless_snapshot(const std::vector<std::string>& arguments, const std::string& folder) {
     const std::string path = folder + "/snapshot.png";
     std::vector<std::string> headless = {"--display=headless", "--snapshot=" + path};
     headless.insert(headless.end(), arguments.begin(), arguments.end());
-    Program run(headless, {"PATH=/usr/bin:/bin"}, folder);
+    Program run(headless, base_environment(), folder);
     Screenshot shot;
     if (run.wait() != 0) {
         return shot;
@@ -456,15 +468,9 @@ class WindowOnXvfb : public ::testing::Test {
     }
 
     std::vector<std::string> environment(const std::vector<std::string>& more = {}) const {
-        std::vector<std::string> variables = {"PATH=/usr/bin:/bin", "SDL_RENDER_DRIVER=software",
-                                              "DISPLAY=" + server_->display()};
-        // The sanitizers' settings go through, so a sanitized run judges the program as it
-        // judges the tests.
-        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-            if (const char* value = std::getenv(name)) {
-                variables.push_back(std::string(name) + "=" + value);
-            }
-        }
+        std::vector<std::string> variables = base_environment();
+        variables.push_back("SDL_RENDER_DRIVER=software");
+        variables.push_back("DISPLAY=" + server_->display());
         variables.insert(variables.end(), more.begin(), more.end());
         return variables;
     }
@@ -703,6 +709,14 @@ TEST_F(WindowOnXvfb, DrawsIntoAForeignWindowNamedByOptionOrScreenSaver) {
         EXPECT_EQ(bounds_of(shot, [](uint32_t pixel) { return pixel == 0x00FF00; }).width, 0);
         expect_picture_in(Area{133, 0, 533, 400}, shot, snapshot, "foreign window");
         EXPECT_EQ(client_->find_program_window(), 0u) << "a window of its own appeared";
+        // Its owner makes it square: the picture follows, now with bars above and below.
+        client_->resize(foreign, 400, 400);
+        const bool followed = eventually([&] {
+            shot = client_->capture(foreign);
+            return shot.width == 400 && bounds_of(shot, lit).y >= 45;
+        });
+        ASSERT_TRUE(followed) << "the picture stayed where it was";
+        expect_picture_in(Area{0, 50, 400, 300}, shot, snapshot, "resized foreign window");
         program->signal(SIGTERM);
         EXPECT_EQ(program->wait(), 128 + SIGTERM);
         EXPECT_TRUE(client_->exists(foreign)) << "the foreign window is its owner's to close";
@@ -754,7 +768,7 @@ TEST(WindowWithoutDesktop, IsAStartUpErrorNamingWhatIsMissing) {
     char pattern[] = "/tmp/wirescape-window-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     {
-        Program program({"--display=window"}, {"PATH=/usr/bin:/bin"}, pattern);
+        Program program({"--display=window"}, base_environment(), pattern);
         EXPECT_EQ(program.wait(), 2);
         EXPECT_EQ(program.error(),
                   "wirescape: no graphical desktop: neither DISPLAY nor WAYLAND_DISPLAY is set\n");

@@ -22,7 +22,7 @@ TEST(Options, TakesTheEmulatedPcsOptionsOutAndLeavesTheSwitches) {
     ASSERT_EQ(parse({"/T5", "--display=headless", "--adapter", "ega", "/s", "--fps=30",
                      "--seed=4294967295", "--seconds=2.5", "--time=23:59:58", "--snapshot=a.png",
                      "--trace", "t.txt", "--cells=blocks", "--colours=256", "--scale=smooth",
-                     "--window-id=0x2a", "/D", "3"},
+                     "--window-id=0x2a", "-root", "/D", "3"},
                     options, message),
               ParseOutcome::run)
         << message;

@@ -96,6 +96,32 @@ TEST(WindowPacing, ARetraceThatStopsKeepingThePeriodLaterGivesWayToo) {
     EXPECT_FALSE(pacing.using_display_retrace());
 }
 
+TEST(WindowPacing, ATrustedRetraceThatHoldsTheProgramUpIsGivenUpAtOnce) {
+    PresentPacing pacing(60);
+    pacing.try_display_retrace();
+    Verdict verdict = Verdict::unchanged;
+    int64_t last = present_for(pacing, start, period, 40, verdict);
+    ASSERT_EQ(verdict, Verdict::keep_display_retrace);
+    // One long present is a hiccup; the next normal one clears it.
+    EXPECT_EQ(pacing.presented(last + 5 * period), Verdict::unchanged);
+    EXPECT_EQ(pacing.presented(last + 6 * period), Verdict::unchanged);
+    // Two in a row: the desktop no longer shows the window, and presents wait for nothing.
+    last += 6 * period;
+    EXPECT_EQ(pacing.presented(last + 12 * period), Verdict::unchanged);
+    EXPECT_EQ(pacing.presented(last + 24 * period), Verdict::stop_display_retrace);
+    EXPECT_FALSE(pacing.using_display_retrace());
+}
+
+TEST(WindowPacing, ATrialIsJudgedOnlyAtItsEnd) {
+    PresentPacing pacing(60);
+    pacing.try_display_retrace();
+    // A new window's first presents may be slow while the desktop maps it.
+    EXPECT_EQ(pacing.presented(start), Verdict::unchanged);
+    EXPECT_EQ(pacing.presented(start + 10 * period), Verdict::unchanged);
+    EXPECT_EQ(pacing.presented(start + 20 * period), Verdict::unchanged);
+    EXPECT_TRUE(pacing.using_display_retrace());
+}
+
 TEST(WindowPacing, AHiddenWindowIsPacedByTheTimerAndItsGapIsNoInterval) {
     PresentPacing pacing(60);
     pacing.try_display_retrace();

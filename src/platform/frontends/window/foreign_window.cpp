@@ -1,5 +1,6 @@
 #include "platform/frontends/window/foreign_window.h"
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
@@ -90,6 +91,28 @@ bool x11_window_exists(uint64_t id, std::string& message) {
     // The library stays loaded: SDL loads the same one next, and the X library is not made to
     // be unloaded and loaded again.
     return exists;
+}
+
+void follow_foreign_window(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    // Already loaded by SDL; this only finds it.
+    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        return;
+    }
+    auto get_attributes =
+        reinterpret_cast<decltype(&XGetWindowAttributes)>(dlsym(library, "XGetWindowAttributes"));
+    auto select_input = reinterpret_cast<decltype(&XSelectInput)>(dlsym(library, "XSelectInput"));
+    XWindowAttributes attributes{};
+    if (get_attributes != nullptr && select_input != nullptr &&
+        get_attributes(info.info.x11.display, info.info.x11.window, &attributes) != 0) {
+        select_input(info.info.x11.display, info.info.x11.window,
+                     attributes.your_event_mask | StructureNotifyMask | ExposureMask);
+    }
 }
 
 }  // namespace platform::window

@@ -2,8 +2,9 @@
 // names in XSCREENSAVER_WINDOW for the program it runs.
 #pragma once
 
+#include <SDL_video.h>
+
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace platform::window {
@@ -17,5 +18,10 @@ bool foreign_window_id(uint64_t option, const char* variable, uint64_t& id, std:
 // whether this window exists. SDL would end the process on the X error a missing one gives.
 // The X library is loaded for this question only, as SDL loads it, so nothing is linked in.
 bool x11_window_exists(uint64_t id, std::string& message);
+
+// Called by open() once SDL has taken the window on: asks the X server to tell SDL, too, when
+// the window is resized or uncovered (SDL does not ask for a window it did not make), so the
+// picture follows its owner's changes of size. Adds to what SDL asked for, taking nothing away.
+void follow_foreign_window(SDL_Window* window);
 
 }  // namespace platform::window

@@ -18,6 +18,7 @@ void PresentPacing::try_display_retrace() {
     mode_ = Mode::trial;
     intervals_.clear();
     last_present_ = 0;
+    long_waits_ = 0;
 }
 
 int64_t PresentPacing::deadline(int64_t now) {
@@ -59,13 +60,18 @@ PresentPacing::Verdict PresentPacing::presented(int64_t when) {
     }
     if (last_present_ != 0) {
         intervals_.push_back(when - last_present_);
+        long_waits_ = when - last_present_ > 3 * period_ ? long_waits_ + 1 : 0;
     }
     last_present_ = when;
+    // Once trusted, a retrace that keeps the program waiting is given up at once, not a
+    // check later; a trial is judged only at its end, as a new window's first presents may
+    // well be slow.
+    const bool stalled = mode_ == Mode::display && long_waits_ >= 2;
     const size_t needed = mode_ == Mode::trial ? trial_intervals : check_intervals;
-    if (intervals_.size() < needed) {
+    if (intervals_.size() < needed && !stalled) {
         return Verdict::unchanged;
     }
-    const bool retraces = intervals_are_retraces();
+    const bool retraces = !stalled && intervals_are_retraces();
     intervals_.clear();
     if (retraces) {
         const bool changed = mode_ == Mode::trial;
@@ -87,6 +93,7 @@ void PresentPacing::suspend_display_retrace(bool suspended) {
     }
     // Whatever was measured before the gap is still valid; only the gap itself is not.
     last_present_ = 0;
+    long_waits_ = 0;
     if (suspended) {
         next_ = 0;
     }

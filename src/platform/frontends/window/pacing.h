@@ -32,7 +32,9 @@ class PresentPacing {
 
     // Called after every present with the moment it returned; with the display's retrace the
     // intervals between them are judged. stop_display_retrace: they were not once a period,
-    // so the renderer's wait must be switched off; the timer paces from now on.
+    // or twice in a row a present held the program up for more than three periods (as where a
+    // desktop stops showing a window without saying so), so the renderer's wait must be
+    // switched off; the timer paces from now on.
     Verdict presented(int64_t when);
 
     // Called when presents stop for a while (the window hidden or minimised) and again when
@@ -48,6 +50,7 @@ class PresentPacing {
     bool suspended_ = false;
     int64_t next_ = 0;
     int64_t last_present_ = 0;
+    int long_waits_ = 0;
     std::vector<int64_t> intervals_;
 };
 

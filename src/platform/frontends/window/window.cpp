@@ -320,6 +320,9 @@ class WindowFrontEnd final : public FrontEnd {
         if (foreign_ != 0) {
             window_ =
                 SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(foreign_)));
+            if (window_ != nullptr) {
+                window::follow_foreign_window(window_);
+            }
         } else {
             uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
             SDL_Rect place{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, default_window_width,
@@ -411,10 +414,10 @@ class WindowFrontEnd final : public FrontEnd {
 
     // Draws the last converted picture into the 4:3 area, bars black, ready to be presented.
     void render() {
+        redraw_ = false;
         if (renderer_ == nullptr || picture_texture_ == nullptr || !converted_) {
             return;
         }
-        redraw_ = false;
         int width = 0, height = 0;
         SDL_GetRendererOutputSize(renderer_, &width, &height);
         const Area area = window::fit_four_by_three(width, height);
