@@ -9,6 +9,7 @@
 #include "driver/main_cycle.h"
 #include "driver/random.h"
 #include "driver/scene_model.h"
+#include "largest_scenes.h"
 #include "platform/adapter.h"
 #include "platform/system.h"
 #include "render/frame_step.h"
@@ -16,49 +17,9 @@
 
 namespace {
 
-// Builds a scene kind with draws that give its largest form.
-struct SceneRecipe {
-    const char* name;
-    void (*build)();
-    std::vector<int> draws;
-    int32_t ticks;  // the clock the clocks read
-};
-
-const SceneRecipe recipes[] = {
-    {"cube_nest", build_cube_nest, {4, 3, 1}, 0},  // four cubes and their joins
-    {"globe", build_globe, {9, 1}, 0},             // three rings of six
-    {"digital_clock",
-     build_digital_clock,
-     {},
-     static_cast<int32_t>((12 * 3600 + 28 * 60 + 58.5) * 1193180.0 / 65536.0)},  // 12:28:58
-    {"analog_clock", build_analog_clock, {}, 0},
-    {"star_burst", build_star_burst, {14, 8, 8}, 0},  // fifty segments
-    {"hand_mixer", build_hand_mixer, {}, 0},
-    {"box_fan", build_box_fan, {2, 12}, 0},  // five blades
-};
-
-std::vector<int> script;
-size_t script_next = 0;
-
-void prepare(const SceneRecipe& recipe, bool rasterise) {
-    platform::Options options;
-    options.display = platform::DisplayKind::headless;
-    platform::start_in_process(options);
+void prepare(const LargestScene& scene, bool rasterise) {
+    build_largest_scene(scene);
     platform::set_rasterising(rasterise);
-    prepare_angle_constants();
-    select_video_mode(18);
-    x_scale = y_scale = 2399;
-    x_centre = 320;
-    y_centre = 240;
-    perspective = 1.0;
-    script = recipe.draws;
-    script_next = 0;
-    set_random_source([] { return script_next < script.size() ? script[script_next++] : 0; });
-    recipe.build();
-    // The box fan's streaks take the plain generator's numbers.
-    set_random_source({});
-    seed_random(1);
-    last_ticks = recipe.ticks;
     angle_step = max_step;
     angle_x = 0.3;
     angle_y = 0.2;
@@ -72,12 +33,15 @@ void prepare(const SceneRecipe& recipe, bool rasterise) {
     }
 }
 
-void frame_of(benchmark::State& state, const SceneRecipe& recipe, bool rasterise) {
-    prepare(recipe, rasterise);
+void frame_of(benchmark::State& state, const LargestScene& scene, bool rasterise) {
+    prepare(scene, rasterise);
     for (auto _ : state) {
         // The scene turns, so the frame erases and draws as it does in a running scene.
         angle_y += max_step;
         angle_x += max_step / 2;
+        if (scene_animator == 4) {
+            scene_phase = half_pi;  // the fan stays at full speed, with all twenty streaks
+        }
         frame_step(0);
     }
     state.counters["vertices"] = vertex_count;
@@ -86,19 +50,19 @@ void frame_of(benchmark::State& state, const SceneRecipe& recipe, bool rasterise
 }
 
 void register_frames() {
-    for (const SceneRecipe& recipe : recipes) {
+    for (const LargestScene& scene : largest_scenes) {
         benchmark::RegisterBenchmark(
-            (std::string("frame_step/no_raster/") + recipe.name).c_str(),
-            [&recipe](benchmark::State& state) { frame_of(state, recipe, false); });
+            (std::string("frame_step/no_raster/") + scene.name).c_str(),
+            [&scene](benchmark::State& state) { frame_of(state, scene, false); });
         benchmark::RegisterBenchmark(
-            (std::string("frame_step/whole/") + recipe.name).c_str(),
-            [&recipe](benchmark::State& state) { frame_of(state, recipe, true); });
+            (std::string("frame_step/whole/") + scene.name).c_str(),
+            [&scene](benchmark::State& state) { frame_of(state, scene, true); });
     }
 }
 
 // A full table of 100 vertices and 100 edges: the capacity a frame step must handle.
 void frame_step_full_tables(benchmark::State& state) {
-    prepare(recipes[4], false);
+    prepare(largest_scenes[4], false);
     vertex_count = max_vertices;
     edge_count = max_edges;
     for (int i = 0; i < max_vertices; ++i) {

@@ -18,6 +18,7 @@
 #include "driver/main_cycle.h"
 #include "driver/random.h"
 #include "driver/scene_model.h"
+#include "largest_scenes.h"
 #include "platform/adapter.h"
 #include "platform/frontends/terminal/cell_encoder.h"
 #include "platform/frontends/terminal/terminal_capabilities.h"
@@ -39,20 +40,6 @@ constexpr int pictures_in_motion = 90;
 // A scene turns one degree a tick, 18.2 a second, whatever the picture rate.
 constexpr double degrees_a_second = 18.2;
 
-struct SceneRecipe {
-    const char* name;
-    void (*build)();
-    std::vector<int> draws;  // the random numbers that give the scene's largest form
-    int16_t palette_effect;  // as the main cycle might have picked
-};
-
-const SceneRecipe recipes[] = {
-    {"cube_nest", build_cube_nest, {4, 3, 1}, 5},    {"globe", build_globe, {9, 1}, 4},
-    {"digital_clock", build_digital_clock, {}, 1},   {"analog_clock", build_analog_clock, {}, 3},
-    {"star_burst", build_star_burst, {14, 8, 8}, 4}, {"hand_mixer", build_hand_mixer, {}, 7},
-    {"box_fan", build_box_fan, {2, 12}, 6},
-};
-
 // A picture kept after the adapter has moved on.
 struct StoredPicture {
     std::vector<uint8_t> pixels;
@@ -68,25 +55,9 @@ struct StoredPicture {
     }
 };
 
-std::vector<std::unique_ptr<StoredPicture>> turning_scene(const SceneRecipe& recipe,
+std::vector<std::unique_ptr<StoredPicture>> turning_scene(const LargestScene& recipe,
                                                           int pictures_a_second) {
-    platform::Options options;
-    options.display = platform::DisplayKind::headless;
-    platform::start_in_process(options);
-    prepare_angle_constants();
-    select_video_mode(18);
-    x_scale = y_scale = 2399;
-    x_centre = 320;
-    y_centre = 240;
-    perspective = 1.0;
-    static std::vector<int> script;
-    static size_t next;
-    script = recipe.draws;
-    next = 0;
-    set_random_source([] { return next < script.size() ? script[next++] : 0; });
-    recipe.build();
-    set_random_source({});
-    seed_random(1);
+    build_largest_scene(recipe);
     angle_step = degree * degrees_a_second / pictures_a_second;
     palette_phase = 0.5;
     palette_mode = recipe.palette_effect;
@@ -123,7 +94,7 @@ TerminalCodes xterm_codes() {
 
 enum class Measure { full, steady, unchanged };
 
-void encode_pictures(benchmark::State& state, const SceneRecipe& recipe, Measure measure,
+void encode_pictures(benchmark::State& state, const LargestScene& recipe, Measure measure,
                      CellStyle style, ColourDepth depth, int pictures_a_second) {
     auto pictures = turning_scene(recipe, pictures_a_second);
     TerminalCodes codes = xterm_codes();
@@ -179,7 +150,7 @@ bool register_terminal_benchmarks() {
                                           {"steady_60", Measure::steady, 60},
                                           {"unchanged", Measure::unchanged, 30}};
     for (const Variant& variant : variants) {
-        for (const SceneRecipe& recipe : recipes) {
+        for (const LargestScene& recipe : largest_scenes) {
             const std::string scene = recipe.name;
             if (!variant.every_scene && scene != "cube_nest" && scene != "star_burst") {
                 continue;
