@@ -262,6 +262,8 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options& options,
 }
 
 std::string help_text() {
+    constexpr size_t help_indent = 32;
+    constexpr size_t help_width = 80 - help_indent;
     std::string text =
         "Usage: wirescape [OPTION]... [/T n] [/W n] [/D n] [/S]\n"
         "Endless 3D wireframe scenes in perspective, until a key is pressed.\n"
@@ -271,7 +273,7 @@ std::string help_text() {
         "  /W n   horizontal scale in hundredths of the vertical, 50 to 300\n"
         "         (default by video mode: 100 VGA, 137 EGA, 240 CGA)\n"
         "  /D n   strength of the perspective, 0 (none) to 20 (default 4)\n"
-        "  /S     adjust width and depth with the arrow keys before the scenes; End to go on\n"
+        "  /S     first set width and depth with the arrow keys on a cube; End goes on\n"
         "\n"
         "Options:\n";
     for (const OptionRow& row : option_table) {
@@ -279,17 +281,25 @@ std::string help_text() {
         if (row.value != nullptr) {
             left += std::string("=") + row.value;
         }
-        if (left.size() < 34) {
-            left.resize(34, ' ');
+        if (left.size() < help_indent) {
+            left.resize(help_indent, ' ');
         } else {
-            left += "\n" + std::string(34, ' ');
+            left += "\n" + std::string(help_indent, ' ');
         }
-        text += left + row.help + "\n";
+        // Wrapped at word boundaries, so that the help fits an 80-column terminal.
+        std::string_view help = row.help;
+        while (help.size() > help_width) {
+            size_t cut = help.rfind(' ', help_width);
+            text += left + std::string(help.substr(0, cut)) + "\n";
+            left.assign(help_indent, ' ');
+            help.remove_prefix(cut + 1);
+        }
+        text += left + std::string(help) + "\n";
     }
     text +=
         "\n"
-        "Exit status: 0 after a key, 1 after a switch error or without a suitable display,\n"
-        "2 after a wrong option, 128 + N after signal N.\n";
+        "Exit status: 0 after a key, 1 after a switch error or without a suitable\n"
+        "display, 2 after a wrong option, 128 + N after signal N.\n";
     return text;
 }
 
