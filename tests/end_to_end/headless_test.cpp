@@ -1,12 +1,12 @@
 // The real binary, run headless: what a user or a script sees of a whole run.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "support/png_file.h"
 #include "support/run_program.h"
 
 namespace {
@@ -99,16 +99,14 @@ TEST_F(HeadlessRun, ASnapshotIsAFourByThreePng) {
         auto run = run_program(headless(
             {"--seconds=3", std::string("--adapter=") + adapter, "--snapshot=" + snapshot}));
         ASSERT_EQ(run.status, 0) << run.error;
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_file(&image, snapshot.c_str())) << adapter;
+        test_support::RgbImage image;
+        std::string error;
+        ASSERT_TRUE(test_support::read_png_rgb(snapshot, image, error)) << error;
         EXPECT_EQ(image.width, 640u);
         EXPECT_EQ(image.height, 480u);
-        image.format = PNG_FORMAT_RGB;
-        std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-        ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
         // A turning scene has lit some pixels.
-        EXPECT_NE(std::count(pixels.begin(), pixels.end(), 0), static_cast<long>(pixels.size()))
+        EXPECT_NE(std::count(image.rgb.begin(), image.rgb.end(), 0),
+                  static_cast<long>(image.rgb.size()))
             << adapter;
     }
 }
@@ -137,9 +135,10 @@ TEST_F(HeadlessRun, InputThatEndsWhileAKeyIsAwaitedEndsTheRun) {
     // The one key was read; the wait for the next found the input ended.
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "read_key_code -> 0x4D00"), 1);
     // No scene began: the clock was never read.
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) { return starts_with(line, "read_clock"); }),
-              0);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& line) { return starts_with(line, "read_clock"); }),
+        0);
     EXPECT_EQ(lines.back(), "select_video_mode -1");
 }
 

@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -28,6 +27,7 @@
 #include "platform/frontends/window/picture.h"
 #include "platform/frontends/window/window.h"
 #include "platform/options.h"
+#include "support/png_file.h"
 
 // Last, and kept last: the X headers define None, Bool, True and False as macros, which would
 // break the test framework's own names.
@@ -418,18 +418,14 @@ Screenshot headless_snapshot(const std::vector<std::string>& arguments, const st
     if (run.wait() != 0) {
         return shot;
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        return shot;
-    }
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
+    test_support::RgbImage image;
+    std::string error;
+    if (!test_support::read_png_rgb(path, image, error)) {
         return shot;
     }
     shot.width = static_cast<int>(image.width);
     shot.height = static_cast<int>(image.height);
+    const std::vector<uint8_t>& rgb = image.rgb;
     for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
         shot.pixels.push_back(uint32_t{rgb[i]} << 16 | uint32_t{rgb[i + 1]} << 8 | rgb[i + 2]);
     }

@@ -2,7 +2,6 @@
 #include "platform/snapshot.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "support/png_file.h"
 
 namespace {
 
@@ -42,9 +43,8 @@ class SnapshotTest : public testing::Test {
     fs::path folder_;
 };
 
-struct Image {
-    unsigned width = 0, height = 0;
-    std::vector<uint8_t> rgb;
+// A snapshot's pixels, looked up by position.
+struct Image : test_support::RgbImage {
     Rgb at(unsigned x, unsigned y) const {
         const uint8_t* p = &rgb[(y * width + x) * 3];
         return Rgb{p[0], p[1], p[2]};
@@ -52,19 +52,10 @@ struct Image {
 };
 
 Image read_png(const fs::path& path) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
     Image image;
-    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
-        ADD_FAILURE() << "cannot read " << path << ": " << png.message;
-        return image;
-    }
-    png.format = PNG_FORMAT_RGB;
-    image.width = png.width;
-    image.height = png.height;
-    image.rgb.resize(PNG_IMAGE_SIZE(png));
-    if (png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) == 0) {
-        ADD_FAILURE() << "cannot decode " << path << ": " << png.message;
+    std::string error;
+    if (!test_support::read_png_rgb(path.string(), image, error)) {
+        ADD_FAILURE() << error;
     }
     return image;
 }
