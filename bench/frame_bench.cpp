@@ -11,7 +11,7 @@
 #include "driver/scene_model.h"
 #include "largest_scenes.h"
 #include "platform/adapter.h"
-#include "platform/system.h"
+#include "platform/testing.h"
 #include "render/frame_step.h"
 #include "scenes/scenes.h"
 

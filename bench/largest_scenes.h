@@ -8,7 +8,7 @@
 #include "driver/main_cycle.h"
 #include "driver/random.h"
 #include "driver/scene_model.h"
-#include "platform/system.h"
+#include "platform/testing.h"
 #include "scenes/scenes.h"
 
 struct LargestScene {
@@ -37,7 +37,7 @@ inline const LargestScene largest_scenes[] = {
 // scene built with its draws; later draws (the box fan's streaks) come from the generator.
 inline void build_largest_scene(const LargestScene& scene) {
     platform::Options options;
-    options.display = platform::DisplayKind::headless;
+    options.display = "headless";
     platform::start_in_process(options);
     prepare_angle_constants();
     select_video_mode(18);

@@ -22,7 +22,7 @@
 #include "platform/adapter.h"
 #include "platform/frontends/terminal/cell_encoder.h"
 #include "platform/frontends/terminal/terminal_capabilities.h"
-#include "platform/system.h"
+#include "platform/testing.h"
 #include "render/frame_step.h"
 #include "render/palette.h"
 #include "scenes/scenes.h"

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # build
-    g++ cmake ninja-build pkg-config
+    g++ cmake ninja-build pkg-config python3
     # libraries: PNG snapshots, the SDL2 window, terminfo for the terminal
     libpng-dev libsdl2-dev libncurses-dev
     # tests and benchmarks

@@ -2,7 +2,7 @@
 #include "driver/main_cycle.h"
 #include "driver/random.h"
 #include "platform/services.h"
-#include "platform/system.h"
+#include "platform/start.h"
 #include "startup/startup.h"
 
 int main(int argc, char** argv) {

@@ -111,6 +111,8 @@ void Adapter::reset(int16_t mode, int height, int colours) {
     text_column_ = 0;
     framebuffer_.fill(0);
     text_.fill(TextCell{0, 0});
+    forget_colour_extents();
+    whole_changed_ = true;
     ++serial_;
 }
 
@@ -176,7 +178,21 @@ void Adapter::set_palette(int16_t index, uint32_t colour) {
     if (index < 0 || index >= colours_) {
         return;
     }
-    palette_[index] = colour & level_bits;
+    const uint32_t value = colour & level_bits;
+    if (value != palette_[index]) {
+        if (index == 0) {
+            // The background shows everywhere nothing is drawn.
+            whole_changed_ = true;
+        } else {
+            for (int band = 0; band < change_bands; ++band) {
+                const Span& extent = colour_extent_[index][band];
+                if (extent.low <= extent.high) {
+                    changed_[band].take(extent.low, extent.high);
+                }
+            }
+        }
+    }
+    palette_[index] = value;
     ++serial_;
 }
 
@@ -199,8 +215,11 @@ void Adapter::move_to(int16_t x, int16_t y) {
 
 void Adapter::line_to(int16_t x, int16_t y) {
     if (graphics()) {
-        rasterise_line(framebuffer_.data(), screen_width, height_, pen_x_, pen_y_, x, y,
-                       draw_colour_);
+        const DrawnSegment drawn = rasterise_line(framebuffer_.data(), screen_width, height_,
+                                                  pen_x_, pen_y_, x, y, draw_colour_);
+        if (drawn.any) {
+            mark_line(drawn, draw_colour_);
+        }
         ++serial_;
     }
     pen_x_ = x;
@@ -238,6 +257,7 @@ void Adapter::write_character(unsigned char character) {
             cell[y * screen_width + x] = (bits & (0x80u >> x)) != 0 ? text_colour_ : 0;
         }
     }
+    mark_area(text_column_ * cell_width, text_row_ * height, cell_width, height, text_colour_);
     // A character the font lacks shows as a blank, so the text layer says blank too.
     const char shown = rows != nullptr ? static_cast<char>(character) : ' ';
     text_[text_row_ * text_columns + text_column_] = TextCell{shown, text_colour_};
@@ -260,7 +280,62 @@ void Adapter::write_text(const char* text) {
 void Adapter::clear() {
     framebuffer_.fill(0);
     text_.fill(TextCell{0, 0});
+    forget_colour_extents();
+    whole_changed_ = true;
     ++serial_;
+}
+
+void Adapter::forget_colour_extents() {
+    for (BandSpans& extent : colour_extent_) {
+        extent.fill(Span{});
+    }
+    changed_.fill(Span{});
+}
+
+void Adapter::mark_line(const DrawnSegment& drawn, uint8_t colour) {
+    // Every pixel set lies within one pixel of the straight line between the two ends (the
+    // walk rounds to the nearest, and the ends are themselves rounded), so each band takes the
+    // columns that line crosses over its rows, half a row beyond them each way, widened by two.
+    int top_x = drawn.first_x, top_y = drawn.first_y;
+    int bottom_x = drawn.last_x, bottom_y = drawn.last_y;
+    if (top_y > bottom_y) {
+        std::swap(top_x, bottom_x);
+        std::swap(top_y, bottom_y);
+    }
+    const int rise = bottom_y - top_y;
+    // Columns moved a half row, in 1/65536 of a pixel: one division a line, none a band.
+    const int64_t run_per_half_row = rise > 0 ? (int64_t{bottom_x - top_x} << 16) / (2 * rise) : 0;
+    constexpr int margin = 2;
+    BandSpans& extent = colour_extent_[colour];
+    for (int band = top_y / change_band_rows; band <= bottom_y / change_band_rows; ++band) {
+        int from = top_x, to = bottom_x;
+        if (rise > 0) {
+            const int first_half_rows = std::max(0, 2 * (band * change_band_rows - top_y) - 1);
+            const int last_half_rows = std::min(
+                2 * rise, 2 * (band * change_band_rows + change_band_rows - 1 - top_y) + 1);
+            from = top_x + static_cast<int>((first_half_rows * run_per_half_row) >> 16);
+            to = top_x + static_cast<int>((last_half_rows * run_per_half_row) >> 16);
+        }
+        if (from > to) {
+            std::swap(from, to);
+        }
+        from = std::max(from - margin, 0);
+        to = std::min(to + margin, screen_width - 1);
+        changed_[band].take(from, to);
+        extent[band].take(from, to);
+    }
+}
+
+void Adapter::mark_area(int x, int y, int width, int height, uint8_t colour) {
+    for (int band = y / change_band_rows; band <= (y + height - 1) / change_band_rows; ++band) {
+        changed_[band].take(x, x + width - 1);
+        colour_extent_[colour][band].take(x, x + width - 1);
+    }
+}
+
+void Adapter::mark_shown() {
+    whole_changed_ = false;
+    changed_.fill(Span{});
 }
 
 Rgb Adapter::shown_colour(uint32_t colour) const {
@@ -293,6 +368,18 @@ Picture Adapter::picture() const {
     picture.cell_height = cell_height();
     picture.text = text_.data();
     picture.serial = serial_;
+    PictureChanges& changes = picture.changes;
+    changes.whole = whole_changed_;
+    if (!changes.whole && graphics()) {
+        for (int band = 0; band * change_band_rows < height_; ++band) {
+            const Span& span = changed_[band];
+            if (span.low <= span.high) {
+                const int top = band * change_band_rows;
+                changes.include(PixelRect{span.low, top, span.high - span.low + 1,
+                                          std::min(change_band_rows, height_ - top)});
+            }
+        }
+    }
     return picture;
 }
 

@@ -7,50 +7,32 @@
 // read its picture().
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include "platform/options.h"
+#include "platform/picture.h"
 #include "platform/services.h"
 
 namespace platform {
 
 inline constexpr int screen_width = 640;
 inline constexpr int max_screen_height = 480;
-inline constexpr int palette_size = 16;
-inline constexpr int text_columns = 80;
 inline constexpr int max_text_rows = 30;
 // Text cells are this many pixels wide in every mode; their height is the font's.
 inline constexpr int cell_width = 8;
 // The mode the emulated PC starts in and gives back: 80 x 25 colour text.
 inline constexpr int16_t text_mode = 3;
+// What changed is kept for bands of this many rows: fine enough that the changes of a turning
+// wireframe follow its lines, coarse enough that keeping them costs little a line drawn.
+inline constexpr int change_band_rows = 8;
+inline constexpr int change_bands = max_screen_height / change_band_rows;
 
-// 8-bit red, green and blue, as the monitor shows a palette entry.
-struct Rgb {
-    uint8_t red, green, blue;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-// One cell of text written in graphics mode. character 0 means no text in that cell.
-struct TextCell {
-    char character;
-    uint8_t colour;
-    friend bool operator==(const TextCell&, const TextCell&) = default;
-};
-
-// What a front-end shows: valid until the next adapter operation. In text mode there is nothing
-// to show: height, text_rows and cell_height are 0.
-struct Picture {
-    int16_t mode;           // 18, 16, 6, or text_mode when no graphics mode is set
-    int width;              // 640 in every mode
-    int height;             // 480, 350 or 200; 0 in text mode
-    const uint8_t* pixels;  // width x height palette indices, row by row from the top
-    std::array<Rgb, palette_size> colours;  // each entry as the monitor shows it now
-    int text_rows;                          // rows of the text grid in this mode
-    int cell_height;                        // font cell height in pixels (cells are 8 wide)
-    const TextCell* text;                   // text_rows x text_columns cells, row by row
-    // Grows whenever anything in the picture may have changed (pixels, palette or text).
-    uint64_t serial;
+// The part of a line that landed on the screen: nothing, or its first and last pixel.
+struct DrawnSegment {
+    bool any = false;
+    int first_x = 0, first_y = 0, last_x = 0, last_y = 0;
 };
 
 class Adapter {
@@ -84,14 +66,32 @@ class Adapter {
     // The framebuffer and the text to the background; pen and cursor stay where they are.
     void clear();
 
+    // The picture now, with what changed since the last mark_shown().
     Picture picture() const;
+    // Called by the machine when a picture has been shown: changes count from here on.
+    void mark_shown();
     uint8_t pixel(int x, int y) const { return framebuffer_[y * screen_width + x]; }
     uint32_t palette_value(int index) const { return palette_[index]; }
     // The 8-bit colour a palette colour value shows as on this monitor.
     Rgb shown_colour(uint32_t colour) const;
 
   private:
+    // The columns low to high of one band that changed, or nothing when low > high.
+    struct Span {
+        int16_t low = screen_width;
+        int16_t high = -1;
+        void take(int from, int to) {
+            low = static_cast<int16_t>(std::min<int>(low, from));
+            high = static_cast<int16_t>(std::max<int>(high, to));
+        }
+    };
+    using BandSpans = std::array<Span, change_bands>;
+
     void reset(int16_t mode, int height, int colours);
+    // Marks the pixels a line drawn in colour may have set, as changed and as that colour's.
+    void mark_line(const DrawnSegment& drawn, uint8_t colour);
+    void mark_area(int x, int y, int width, int height, uint8_t colour);
+    void forget_colour_extents();
     uint8_t clamp_index(int16_t index) const;
     int text_rows() const;
     int cell_height() const;
@@ -107,6 +107,11 @@ class Adapter {
     int16_t pen_x_ = 0, pen_y_ = 0;
     int text_row_ = 0, text_column_ = 0;
     uint64_t serial_ = 0;
+    // Since the last picture shown: everything, or these spans.
+    bool whole_changed_ = true;
+    BandSpans changed_{};
+    // Where each palette entry may have pixels, so that changing an entry marks only those.
+    std::array<BandSpans, palette_size> colour_extent_{};
     std::array<uint8_t, screen_width * max_screen_height> framebuffer_{};
     std::array<TextCell, text_columns * max_text_rows> text_{};
 };
@@ -115,7 +120,9 @@ class Adapter {
 // width x height buffer, to colour. The pixels set depend only on the two ends in this order,
 // so drawing the same line again in another colour replaces exactly those pixels, and clipping
 // never moves a pixel: the part inside is the same as on a buffer large enough for all of it.
-void rasterise_line(uint8_t* pixels, int width, int height, int x1, int y1, int x2, int y2,
-                    uint8_t colour);
+// Returns the first and last pixel it set; every pixel it set lies within one pixel of the
+// straight line between them.
+DrawnSegment rasterise_line(uint8_t* pixels, int width, int height, int x1, int y1, int x2, int y2,
+                            uint8_t colour);
 
 }  // namespace platform

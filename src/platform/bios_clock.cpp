@@ -1,9 +1,10 @@
 #include "platform/bios_clock.h"
 
-#include <cerrno>
+#include <time.h>
+
 #include <cmath>
 
-#include "platform/frontend.h"
+#include "platform/host.h"
 
 namespace platform {
 
@@ -27,35 +28,27 @@ double local_seconds_of_day() {
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
 }
 
-int32_t real_clock_ticks() {
+RealClock::RealClock() : started_nanoseconds_(host::monotonic_nanoseconds()) {}
+
+int32_t RealClock::ticks() {
     return bios_ticks_at(local_seconds_of_day());
 }
 
-int64_t monotonic_nanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+double RealClock::seconds_since_start() const {
+    return (host::monotonic_nanoseconds() - started_nanoseconds_) / 1e9;
 }
 
-RetracePacer::RetracePacer(int rate_per_second) : period_(1000000000 / rate_per_second) {}
+VirtualClock::VirtualClock(double start_seconds, int rate_per_second)
+    : start_seconds_(start_seconds), rate_per_second_(rate_per_second) {}
 
-bool RetracePacer::wait() {
-    int64_t now = monotonic_nanoseconds();
-    if (next_ == 0 || now - next_ > period_) {
-        // First frame, or a stall longer than a retrace: start counting from now rather than
-        // rushing through the retraces that were missed.
-        next_ = now + period_;
-    }
-    timespec deadline{static_cast<time_t>(next_ / 1000000000),
-                      static_cast<long>(next_ % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-        if (pending_signal() != 0) {
-            return false;
-        }
-    }
-    last_ = next_;
-    next_ += period_;
-    return pending_signal() == 0;
+int32_t VirtualClock::ticks() {
+    const double seconds = std::fmod(
+        start_seconds_ + static_cast<double>(retraces_) / rate_per_second_, seconds_per_day);
+    return bios_ticks_at(seconds);
+}
+
+double VirtualClock::seconds_since_start() const {
+    return static_cast<double>(retraces_) / rate_per_second_;
 }
 
 }  // namespace platform

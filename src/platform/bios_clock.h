@@ -1,9 +1,9 @@
 // The BIOS time-of-day count: ticks since local midnight at 1193180 / 65536 Hz (about 18.2065 a
-// second), back to 0 at midnight, and the emulated display's retrace on the monotonic clock.
+// second), back to 0 at midnight, and the clocks a run can keep it on: the real local time, or
+// a virtual time that moves on by exactly one retrace period at every retrace.
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 
 namespace platform {
 
@@ -19,26 +19,44 @@ int32_t bios_ticks_at(double seconds_of_day);
 // Seconds since local midnight now, from the real-time clock.
 double local_seconds_of_day();
 
-// Called by front-ends that run in real time: the count now, from the local time of day.
-int32_t real_clock_ticks();
-
-// Paces a real display at its retrace rate. Each wait sleeps to an absolute deadline, never
-// spins, and never lets the deadlines pile up: after a stall the next retrace is the next one due.
-class RetracePacer {
+// The clock a run keeps: the BIOS count, and the time --seconds counts. Owned by the machine,
+// which tells it of every retrace of the emulated display.
+class Clock {
   public:
-    explicit RetracePacer(int rate_per_second);
-    // Sleeps until the next retrace. False when a signal asked the program to end meanwhile.
-    bool wait();
-    // The monotonic time of the last retrace that wait() reached, in nanoseconds.
-    int64_t last_retrace() const { return last_; }
-    int64_t period() const { return period_; }
-
-  private:
-    int64_t period_;
-    int64_t next_ = 0;
-    int64_t last_ = 0;
+    virtual ~Clock() = default;
+    // Called by read_clock_ticks: the BIOS count now.
+    virtual int32_t ticks() = 0;
+    // Called by the machine at every retrace of the emulated display.
+    virtual void retrace() = 0;
+    // Called by the machine after every retrace: seconds of this clock since the run started.
+    virtual double seconds_since_start() const = 0;
 };
 
-int64_t monotonic_nanoseconds();
+// The real local time of day; --seconds counts on the monotonic clock.
+class RealClock final : public Clock {
+  public:
+    RealClock();
+    int32_t ticks() override;
+    void retrace() override {}
+    double seconds_since_start() const override;
+
+  private:
+    int64_t started_nanoseconds_;
+};
+
+// Starts at start_seconds since midnight and moves on by exactly 1 / rate_per_second at every
+// retrace, wrapping at midnight: a run with the same start is the same run every time.
+class VirtualClock final : public Clock {
+  public:
+    VirtualClock(double start_seconds, int rate_per_second);
+    int32_t ticks() override;
+    void retrace() override { ++retraces_; }
+    double seconds_since_start() const override;
+
+  private:
+    double start_seconds_;
+    int rate_per_second_;
+    uint64_t retraces_ = 0;
+};
 
 }  // namespace platform

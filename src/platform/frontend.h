@@ -1,6 +1,9 @@
 // A front-end shows the adapter's picture somewhere and feeds the keyboard buffer: a desktop
-// window, a text terminal, or nothing at all (headless). The platform owns one, chosen at
-// start-up from the front-end table, and calls it only from the program's one thread.
+// window, a text terminal, or nothing at all (headless). The machine owns one, made at start-up
+// from its row of the front-end table, and calls it only from the program's one thread.
+//
+// A front-end knows nothing of the others. It asks the host (host.h) for the signals it needs,
+// for its sleeps and for console writes, and the retrace clock (retrace_clock.h) for its pace.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,14 @@
 #include "platform/options.h"
 
 namespace platform {
+
+// Why the machine asks a front-end for the keys that have come.
+enum class KeyPoll {
+    // At the end of a frame of the scenes, right after its retrace.
+    frame_end,
+    // Before the program waits for a key (the adjustment screen).
+    key_wait,
+};
 
 class FrontEnd {
   public:
@@ -26,56 +37,67 @@ class FrontEnd {
     // every later mode change; the picture to show comes through show().
     virtual void enter_graphics(const Picture& picture) = 0;
 
-    // Called when the program gives the start-up mode back and on every way out: restore all
-    // that enter_graphics changed. Safe to call more than once.
+    // Called once when the program gives the start-up mode back or ends, whichever way it ends:
+    // restore all that enter_graphics changed. Safe to call more than once.
     virtual void leave_graphics() = 0;
 
     // Called at every retrace and before a blocking key wait, while in graphics: show this
-    // picture now, or drop it when the display is still busy with the last one.
+    // picture now, or drop it when the display is still busy with the last one. Its changes
+    // are those since the picture shown before it, whether or not that one was dropped.
     virtual void show(const Picture& picture) = 0;
 
     // Called after show() at the end of every normal frame: sleep until the emulated display's
     // next retrace. Returns early (false) when a signal asked the program to end.
     virtual bool wait_for_retrace() = 0;
 
-    // Called after every retrace: move the keys that have arrived into the buffer. Never blocks.
-    virtual void poll_keys(KeyboardBuffer& keyboard) = 0;
+    // Called after every retrace, and before a key wait: move the keys that have arrived into
+    // the buffer while it has room. Never blocks.
+    virtual void poll_keys(KeyboardBuffer& keyboard, KeyPoll reason) = 0;
 
     // Called when the program waits for a key: block until one is in the buffer. False when no
     // key can come any more (input closed) or a signal asked the program to end.
     virtual bool wait_for_key(KeyboardBuffer& keyboard) = 0;
 
-    // The BIOS tick count now: local time of day, or the headless front-end's virtual clock.
-    virtual int32_t clock_ticks() = 0;
-
     // The monitor this front-end can show: the --adapter choice, or mono where nothing is shown.
     virtual AdapterKind monitor(const Options& options) const { return options.adapter; }
 
-    // Called from a fatal-signal handler: put the display back with async-signal-safe calls only.
+    // Called from a fault or a second ending signal: put the display back with
+    // async-signal-safe calls only.
     virtual void restore_after_fault() noexcept {}
 
     // The program's writes to standard output and error. A front-end that owns the terminal
-    // turns the bell into its own and keeps stray newlines off its picture.
-    virtual void write_console(int file_descriptor, const char* text);
+    // turns the bell into its own and keeps stray newlines off its picture. False when the text
+    // could not be written.
+    virtual bool write_console(int file_descriptor, const char* text);
 };
 
-// One row of the front-end table.
-struct FrontEndEntry {
-    DisplayKind kind;
+// Which clock a front-end's runs keep the BIOS count and --seconds on.
+enum class ClockPolicy {
+    // The real local time: what is shown is seen as it happens.
+    real,
+    // A virtual time from --time (or now) that moves on by one period a retrace.
+    virtual_time,
+    // Virtual when --time is given, so that a run can be repeated; real otherwise.
+    virtual_when_time_given,
+};
+
+// One row of the front-end table: the whole description of a front-end, as SDL's list of video
+// drivers describes each driver. --display, --help and auto all read the rows.
+struct FrontEndRow {
+    // What --display calls it; nullptr for the row --display cannot name (no display at all).
     const char* name;
-    // For --display=auto: can this front-end show the picture here? Checked in table order;
+    // For --display=auto: can this front-end show the picture here? Tried in table order;
     // nullptr for a front-end auto never picks.
     bool (*reachable)(const Options& options);
+    // nullptr where this build was made without it (say which library it needs in missing).
     std::unique_ptr<FrontEnd> (*create)();
+    ClockPolicy clock;
+    // Where it was not built: what it would have needed, for the one line that says so.
+    const char* missing;
+    // An option that only this front-end takes (and the variable that stands for it), so that a
+    // build without it can say so rather than ignore it; nullptr for none.
+    const char* own_option;
+    const char* own_variable;
 };
-
-// The table itself, in the order --display=auto tries them.
-const FrontEndEntry* front_end_table(int& count);
-
-// Set by the platform's signal handlers: the number of a signal that asked the program to end,
-// or 0. Front-ends return from their waits when it is set.
-int pending_signal();
-// A descriptor that becomes readable when a signal arrives, for front-ends that poll().
-int signal_wakeup_fd();
 
 }  // namespace platform

@@ -1,19 +1,50 @@
-// The emulated PC's parts, shared by the operations (services.cpp) and by start-up and ending
-// (system.cpp). Nothing outside the platform includes this.
+// The emulated PC's parts, shared by the operations (services.cpp), by start-up (start.cpp,
+// testing.cpp) and by the way out. Nothing outside the platform's core includes this.
+//
+//   program ── services.h ──> machine: adapter, keyboard buffer, clock, trace
+//                                │  shows each picture to ──> the front-end (one table row)
+//                                │                        └─> observers (snapshot, recorder)
+//                                └─ asks the host (host.h) for signals, console and the exit
 #pragma once
 
-#include <cstdio>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/adapter.h"
+#include "platform/bios_clock.h"
 #include "platform/frontend.h"
 #include "platform/keyboard.h"
 #include "platform/options.h"
 
 namespace platform {
+
+// Where each operation's trace line goes: a file (--trace), or a test's own list.
+class TraceSink {
+  public:
+    virtual ~TraceSink() = default;
+    // Called once an operation with its line, without the newline.
+    virtual void line(const char* text) = 0;
+    // Called once when the run ends. False, with a one-line reason, when the trace could not be
+    // written whole.
+    virtual bool finish(std::string& error) = 0;
+};
+
+// Sees every picture shown, whatever the front-end does with it (a snapshot, a recording).
+class PictureObserver {
+  public:
+    virtual ~PictureObserver() = default;
+    // Called with every picture shown, in order. Its pixels stay as shown until the program's
+    // next operation, or until finish() when it was the last.
+    virtual void shown(const Picture& picture) = 0;
+    // Called once when the run ends, before the display is given back. False, with a one-line
+    // reason, when what it writes could not be written.
+    virtual bool finish(std::string& error) = 0;
+};
+
+// The previous operation the program called, where it matters to the next one.
+enum class Operation { other, read_key_char };
 
 struct Machine {
     Options options;
@@ -21,20 +52,16 @@ struct Machine {
     std::optional<Adapter> adapter;
     KeyboardBuffer keyboard;
     std::string command_tail = "\r";
-    // The last operation was read_key_char: a key_waiting now is the drain loop's, not a frame's.
-    bool draining = false;
-    // Retraces since start, and the monotonic time of start, for --seconds.
-    uint64_t retraces = 0;
-    int64_t started = 0;
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<TraceSink> trace;
+    std::vector<std::unique_ptr<PictureObserver>> observers;
+    // A key_waiting right after read_key_char is the drain loop's, not the end of a frame.
+    Operation last_operation = Operation::other;
     bool seconds_reached = false;
-    // A picture has been shown, so a snapshot has something to show.
-    bool shown = false;
-    bool snapshot_written = false;
-    std::FILE* trace = nullptr;
-    std::function<void(const std::string&)> trace_sink;
-    std::function<int32_t()> clock_source;
-    bool in_process = false;
-    bool rasterising = true;
+    bool outputs_finished = false;
+    // How the process is left once everything is finished: chosen by who started the machine.
+    // It never returns: it exits, or (in a test) throws.
+    void (*leave)(int status) = nullptr;
 };
 
 // The one emulated PC. A plain object rather than a function-local static: every operation of
@@ -44,13 +71,28 @@ inline Machine& machine() {
     return the_machine;
 }
 
-// Writes the --snapshot picture, once, from the adapter as it is now.
-void write_snapshot_once();
+// Called by start() and by in-process starts: a fresh machine on this front-end row. False, with
+// a one-line message, when the front-end cannot open here.
+bool open_machine(Options options, std::string command_tail, const FrontEndRow& row,
+                  std::string& message);
 
-// The end of every run: the display given back, snapshot and trace finished. Then exits.
+// Called at every retrace and before every key wait: the adapter's picture goes to the
+// front-end and to every observer, and changes count afresh from it.
+void show_picture();
+
+// One retrace of the emulated display, at the end of a normal frame: the picture is shown, the
+// next retrace awaited, the clock moved on and the keys that came taken in.
+void end_frame();
+
+// Gives the display back as it was before the program started, once: the outputs that show the
+// last picture are finished first, then the adapter returns to text mode and the front-end
+// leaves graphics. Called by select_video_mode(-1) and on every way out.
+void give_display_back();
+
+// The end of every run: the display given back, every output finished, then the way out.
 [[noreturn]] void finish_and_exit(int status);
 
-// Ends the run for a signal that the handlers recorded: status 128 + its number.
+// Ends the run for an ending signal the host recorded: status 128 + its number.
 [[noreturn]] void end_for_signal();
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/frontends/table.h"
+
 namespace platform {
 
 namespace {
@@ -13,7 +15,9 @@ struct OptionRow {
     const char* name;
     const char* value;  // nullptr for an option that takes no value
     const char* help;
-    bool (*apply)(std::string_view value, Options& options, std::string& message);
+    bool (*apply)(std::string_view value, Options& options);
+    // Where the values come from elsewhere (the front-end table): what to show for them.
+    std::string (*values)() = nullptr;
 };
 
 template <typename Enum, size_t count>
@@ -47,17 +51,36 @@ bool whole_number(std::string_view value, unsigned long long low, unsigned long 
     return result >= low;
 }
 
-bool apply_display(std::string_view value, Options& options, std::string&) {
-    static constexpr std::pair<const char*, DisplayKind> choices[] = {
-        {"auto", DisplayKind::automatic},
-        {"window", DisplayKind::window},
-        {"fullscreen", DisplayKind::fullscreen},
-        {"terminal", DisplayKind::terminal},
-        {"headless", DisplayKind::headless}};
-    return choose(value, choices, options.display);
+std::string display_choices() {
+    std::string choices = automatic_display;
+    for (const FrontEndRow& row : front_end_table()) {
+        if (row.name != nullptr && row.create != nullptr) {
+            choices += std::string("|") + row.name;
+        }
+    }
+    return choices;
 }
 
-bool apply_adapter(std::string_view value, Options& options, std::string&) {
+// The value an option takes, as --help and the messages show it.
+std::string value_text(const OptionRow& row) {
+    return row.values != nullptr ? row.values() : std::string(row.value);
+}
+
+bool takes_value(const OptionRow& row) {
+    return row.value != nullptr || row.values != nullptr;
+}
+
+// The names come from the front-end table: every row --display can name, built or not, so that
+// a build without one can say so rather than call it unknown.
+bool apply_display(std::string_view value, Options& options) {
+    if (value != automatic_display && find_front_end(value) == nullptr) {
+        return false;
+    }
+    options.display = value;
+    return true;
+}
+
+bool apply_adapter(std::string_view value, Options& options) {
     static constexpr std::pair<const char*, AdapterKind> choices[] = {{"vga", AdapterKind::vga},
                                                                       {"ega", AdapterKind::ega},
                                                                       {"cga", AdapterKind::cga},
@@ -65,7 +88,7 @@ bool apply_adapter(std::string_view value, Options& options, std::string&) {
     return choose(value, choices, options.adapter);
 }
 
-bool apply_fps(std::string_view value, Options& options, std::string&) {
+bool apply_fps(std::string_view value, Options& options) {
     unsigned long long rate = 0;
     if (!whole_number(value, 10, 240, rate)) {
         return false;
@@ -74,7 +97,7 @@ bool apply_fps(std::string_view value, Options& options, std::string&) {
     return true;
 }
 
-bool apply_seed(std::string_view value, Options& options, std::string&) {
+bool apply_seed(std::string_view value, Options& options) {
     unsigned long long seed = 0;
     if (!whole_number(value, 0, 4294967295ull, seed)) {
         return false;
@@ -83,7 +106,7 @@ bool apply_seed(std::string_view value, Options& options, std::string&) {
     return true;
 }
 
-bool apply_seconds(std::string_view value, Options& options, std::string&) {
+bool apply_seconds(std::string_view value, Options& options) {
     std::string text(value);
     if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) {
         return false;
@@ -99,7 +122,7 @@ bool apply_seconds(std::string_view value, Options& options, std::string&) {
     return true;
 }
 
-bool apply_time(std::string_view value, Options& options, std::string&) {
+bool apply_time(std::string_view value, Options& options) {
     if (value.size() != 8 || value[2] != ':' || value[5] != ':') {
         return false;
     }
@@ -113,7 +136,7 @@ bool apply_time(std::string_view value, Options& options, std::string&) {
     return true;
 }
 
-bool apply_snapshot(std::string_view value, Options& options, std::string&) {
+bool apply_snapshot(std::string_view value, Options& options) {
     if (value.empty()) {
         return false;
     }
@@ -121,7 +144,7 @@ bool apply_snapshot(std::string_view value, Options& options, std::string&) {
     return true;
 }
 
-bool apply_trace(std::string_view value, Options& options, std::string&) {
+bool apply_trace(std::string_view value, Options& options) {
     if (value.empty()) {
         return false;
     }
@@ -129,13 +152,13 @@ bool apply_trace(std::string_view value, Options& options, std::string&) {
     return true;
 }
 
-bool apply_cells(std::string_view value, Options& options, std::string&) {
+bool apply_cells(std::string_view value, Options& options) {
     static constexpr std::pair<const char*, CellStyle> choices[] = {{"braille", CellStyle::braille},
                                                                     {"blocks", CellStyle::blocks}};
     return choose(value, choices, options.cells);
 }
 
-bool apply_colours(std::string_view value, Options& options, std::string&) {
+bool apply_colours(std::string_view value, Options& options) {
     static constexpr std::pair<const char*, ColourDepth> choices[] = {
         {"24bit", ColourDepth::truecolour},
         {"256", ColourDepth::colours256},
@@ -144,14 +167,14 @@ bool apply_colours(std::string_view value, Options& options, std::string&) {
     return choose(value, choices, options.colours);
 }
 
-bool apply_scale(std::string_view value, Options& options, std::string&) {
+bool apply_scale(std::string_view value, Options& options) {
     static constexpr std::pair<const char*, ScaleMode> choices[] = {{"nearest", ScaleMode::nearest},
                                                                     {"sharp", ScaleMode::sharp},
                                                                     {"smooth", ScaleMode::smooth}};
     return choose(value, choices, options.scale);
 }
 
-bool apply_window_id(std::string_view value, Options& options, std::string&) {
+bool apply_window_id(std::string_view value, Options& options) {
     std::string text(value);
     if (text.empty() || text[0] == '-' || text[0] == '+') {
         return false;
@@ -167,9 +190,9 @@ bool apply_window_id(std::string_view value, Options& options, std::string&) {
 }
 
 constexpr OptionRow option_table[] = {
-    {"display", "auto|window|fullscreen|terminal|headless",
+    {"display", nullptr,
      "where the picture goes (default auto: a window on a desktop, else this terminal, else none)",
-     apply_display},
+     apply_display, display_choices},
     {"adapter", "vga|ega|cga|mono", "the monitor the emulated PC reports (default vga)",
      apply_adapter},
     {"fps", "N", "retrace rate of the emulated display, 10 to 240 (default 60)", apply_fps},
@@ -227,7 +250,8 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options& options,
             message = "unknown option '--" + std::string(name) + "' (see --help)";
             return ParseOutcome::error;
         }
-        if (row->value == nullptr) {
+        options.given_options.emplace_back(name);
+        if (!takes_value(*row)) {
             if (has_value) {
                 message = "option '--" + std::string(name) + "' takes no value";
                 return ParseOutcome::error;
@@ -242,21 +266,16 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options& options,
         }
         if (!has_value) {
             if (i + 1 >= argc) {
-                message = "option '--" + std::string(name) + "' needs a value: " + row->value;
+                message = "option '--" + std::string(name) + "' needs a value: " + value_text(*row);
                 return ParseOutcome::error;
             }
             value = argv[++i];
         }
-        if (!row->apply(value, options, message)) {
+        if (!row->apply(value, options)) {
             message = "option '--" + std::string(name) + "' does not take '" + std::string(value) +
-                      "': expected " + row->value;
+                      "': expected " + value_text(*row);
             return ParseOutcome::error;
         }
-    }
-    if (outcome == ParseOutcome::run && options.start_time &&
-        options.display != DisplayKind::headless) {
-        message = "option '--time' needs --display=headless: other displays run on the real clock";
-        return ParseOutcome::error;
     }
     return outcome;
 }
@@ -278,8 +297,8 @@ std::string help_text() {
         "Options:\n";
     for (const OptionRow& row : option_table) {
         std::string left = std::string("  --") + row.name;
-        if (row.value != nullptr) {
-            left += std::string("=") + row.value;
+        if (takes_value(row)) {
+            left += "=" + value_text(row);
         }
         if (left.size() < help_indent) {
             left.resize(help_indent, ' ');

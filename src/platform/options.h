@@ -5,23 +5,27 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
 
-enum class DisplayKind { automatic, window, fullscreen, terminal, headless };
+// What --display says to let the front-end table choose.
+inline constexpr const char* automatic_display = "auto";
+
 enum class AdapterKind { vga, ega, cga, mono };
 enum class CellStyle { braille, blocks };
 enum class ColourDepth { automatic, truecolour, colours256, colours16, mono };
 enum class ScaleMode { nearest, sharp, smooth };
 
 struct Options {
-    DisplayKind display = DisplayKind::automatic;
+    // A front-end table row's name, or "auto": the first row whose display is reachable here.
+    std::string display = "auto";
     AdapterKind adapter = AdapterKind::vga;
     int fps = 60;
     std::optional<uint32_t> seed;
     std::optional<double> seconds;
-    // Seconds since midnight where the virtual clock starts (headless only).
+    // Seconds since midnight where the virtual clock starts (front-ends with a virtual clock).
     std::optional<int> start_time;
     std::string snapshot_path;
     std::string trace_path;
@@ -33,6 +37,16 @@ struct Options {
     // Headless: take keys from standard input when it is not a terminal. Off for runs inside
     // tests, whose keys are fed in directly.
     bool keys_from_standard_input = true;
+    // The names of the options given, without their dashes, in order.
+    std::vector<std::string> given_options;
+    bool given(std::string_view name) const {
+        for (const std::string& option : given_options) {
+            if (option == name) {
+                return true;
+            }
+        }
+        return false;
+    }
     // Arguments that belong to the program, in order.
     std::vector<std::string> program_arguments;
 };

@@ -63,10 +63,10 @@ void clip_minor(int64_t start, int direction, int64_t size, int64_t length, int6
 
 }  // namespace
 
-void rasterise_line(uint8_t* pixels, int width, int height, int x1, int y1, int x2, int y2,
-                    uint8_t colour) {
+DrawnSegment rasterise_line(uint8_t* pixels, int width, int height, int x1, int y1, int x2, int y2,
+                            uint8_t colour) {
     if (width <= 0 || height <= 0) {
-        return;
+        return DrawnSegment{};
     }
     const int64_t dx = int64_t{x2} - x1;
     const int64_t dy = int64_t{y2} - y1;
@@ -87,11 +87,11 @@ void rasterise_line(uint8_t* pixels, int width, int height, int x1, int y1, int 
         clip_minor(x1, x_direction, width, length, minor, low, high);
     }
     if (low > high) {
-        return;
+        return DrawnSegment{};
     }
     if (length == 0) {  // a single point, and on the screen
         pixels[static_cast<ptrdiff_t>(y1) * width + x1] = colour;
-        return;
+        return DrawnSegment{true, x1, y1, x1, y1};
     }
 
     // Where the full walk would be at step low: the minor offset and its remainder.
@@ -117,6 +117,17 @@ void rasterise_line(uint8_t* pixels, int width, int height, int x1, int y1, int 
         minor_step = x_direction;
     }
 
+    // The last pixel set, by the same rule, for whoever keeps track of what changed.
+    const int64_t minor_at_high = (2 * high * minor + length) / twice_length;
+    DrawnSegment drawn{true, static_cast<int>(x), static_cast<int>(y), 0, 0};
+    if (x_major) {
+        drawn.last_x = static_cast<int>(x1 + x_direction * high);
+        drawn.last_y = static_cast<int>(y1 + y_direction * minor_at_high);
+    } else {
+        drawn.last_y = static_cast<int>(y1 + y_direction * high);
+        drawn.last_x = static_cast<int>(x1 + x_direction * minor_at_high);
+    }
+
     // Plain incremental stepping from here: an index, not a pointer, because after the last
     // pixel the next position may lie outside the buffer.
     ptrdiff_t index = static_cast<ptrdiff_t>(y) * width + static_cast<ptrdiff_t>(x);
@@ -129,6 +140,7 @@ void rasterise_line(uint8_t* pixels, int width, int height, int x1, int y1, int 
             index += minor_step;
         }
     }
+    return drawn;
 }
 
 }  // namespace platform

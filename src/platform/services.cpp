@@ -6,31 +6,48 @@
 #include <ctime>
 #include <string>
 
-#include "platform/bios_clock.h"
+#include "platform/host.h"
 #include "platform/machine.h"
 
 using platform::machine;
 
 namespace {
 
-bool tracing() {
-    return machine().trace != nullptr || machine().trace_sink;
+void write_trace_line(const char* format, va_list arguments) {
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, arguments);
+    machine().trace->line(line);
 }
 
-[[gnu::format(printf, 1, 2)]] void trace(const char* format, ...) {
-    char line[512];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof line, format, arguments);
-    va_end(arguments);
-    platform::Machine& pc = machine();
-    if (pc.trace != nullptr) {
-        std::fputs(line, pc.trace);
-        std::fputc('\n', pc.trace);
+// Every operation starts here: the one place that notes which operation came last.
+void note(platform::Operation operation) {
+    machine().last_operation = operation;
+}
+
+// And an operation whose trace line shows only its arguments writes that line here too
+// (formatted only when a trace is kept).
+[[gnu::format(printf, 2, 3)]] void enter(platform::Operation operation, const char* format, ...) {
+    note(operation);
+    if (machine().trace) {
+        va_list arguments;
+        va_start(arguments, format);
+        write_trace_line(format, arguments);
+        va_end(arguments);
     }
-    if (pc.trace_sink) {
-        pc.trace_sink(line);
+}
+
+// The trace line of an operation whose result it shows, written once the result is known.
+[[gnu::format(printf, 1, 2)]] void trace_result(const char* format, ...) {
+    if (machine().trace) {
+        va_list arguments;
+        va_start(arguments, format);
+        write_trace_line(format, arguments);
+        va_end(arguments);
     }
+}
+
+bool tracing() {
+    return machine().trace != nullptr;
 }
 
 // A string as C source would write it, for the trace.
@@ -73,61 +90,24 @@ platform::Adapter& adapter() {
     return *machine().adapter;
 }
 
-void show_picture() {
-    platform::Machine& pc = machine();
-    if (pc.adapter->graphics()) {
-        pc.front_end->show(pc.adapter->picture());
-        pc.shown = true;
-    }
-}
-
-// One retrace of the emulated display: the frame's picture is shown, the next retrace awaited.
-void end_frame() {
-    platform::Machine& pc = machine();
-    show_picture();
-    bool undisturbed = pc.front_end->wait_for_retrace();
-    ++pc.retraces;
-    if (!undisturbed || platform::pending_signal() != 0) {
-        platform::end_for_signal();
-    }
-    pc.front_end->poll_keys(pc.keyboard);
-    if (pc.options.seconds && !pc.seconds_reached) {
-        double elapsed = pc.options.display == platform::DisplayKind::headless
-                             ? static_cast<double>(pc.retraces) / pc.options.fps
-                             : (platform::monotonic_nanoseconds() - pc.started) / 1e9;
-        if (elapsed >= *pc.options.seconds) {
-            // The end of a timed run is a key press like any other: the program leaves by its
-            // own path, with the video mode restored and status 0.
-            pc.seconds_reached = true;
-            pc.keyboard.push(platform::bios_space);
-        }
-    }
-}
+constexpr platform::Operation other = platform::Operation::other;
 
 }  // namespace
 
 void query_display_config(DisplayConfig& config) {
+    note(other);
     adapter().query(config);
-    if (tracing()) {
-        trace("query_display_config -> %d %d %d %d %d %d %d %d %d %d %d", config.pixels_across,
-              config.pixels_down, config.text_columns, config.text_rows, config.colours,
-              config.bits_per_pixel, config.video_pages, config.mode, config.adapter,
-              config.monitor, config.adapter_memory);
-    }
+    trace_result("query_display_config -> %d %d %d %d %d %d %d %d %d %d %d", config.pixels_across,
+                 config.pixels_down, config.text_columns, config.text_rows, config.colours,
+                 config.bits_per_pixel, config.video_pages, config.mode, config.adapter,
+                 config.monitor, config.adapter_memory);
 }
 
 int16_t select_video_mode(int16_t mode) {
-    if (tracing()) {
-        trace("select_video_mode %d", mode);
-    }
+    enter(other, "select_video_mode %d", mode);
     platform::Machine& pc = machine();
-    machine().draining = false;
     if (mode == mode_restore) {
-        if (pc.adapter->graphics()) {
-            platform::write_snapshot_once();
-            pc.adapter->select_mode(platform::text_mode);
-            pc.front_end->leave_graphics();
-        }
+        platform::give_display_back();
         return 1;
     }
     if (!pc.adapter->select_mode(mode)) {
@@ -138,83 +118,55 @@ int16_t select_video_mode(int16_t mode) {
 }
 
 void set_palette_colour(int16_t index, uint32_t colour) {
-    if (tracing()) {
-        trace("set_palette_colour %d 0x%08X", index, colour);
-    }
-    machine().draining = false;
+    enter(other, "set_palette_colour %d 0x%08X", index, colour);
     adapter().set_palette(index, colour);
 }
 
 void set_draw_colour(int16_t index) {
-    if (tracing()) {
-        trace("set_draw_colour %d", index);
-    }
-    machine().draining = false;
+    enter(other, "set_draw_colour %d", index);
     adapter().set_draw_colour(index);
 }
 
 void move_pen_to(int16_t x, int16_t y) {
-    if (tracing()) {
-        trace("move_pen_to %d %d", x, y);
-    }
-    machine().draining = false;
+    enter(other, "move_pen_to %d %d", x, y);
     adapter().move_to(x, y);
 }
 
 void draw_line_to(int16_t x, int16_t y) {
-    if (tracing()) {
-        trace("draw_line_to %d %d", x, y);
-    }
-    machine().draining = false;
-    if (machine().rasterising) {
-        adapter().line_to(x, y);
-    } else {
-        adapter().move_to(x, y);
-    }
+    enter(other, "draw_line_to %d %d", x, y);
+    adapter().line_to(x, y);
 }
 
 void set_text_cursor(int16_t row, int16_t column) {
-    if (tracing()) {
-        trace("set_text_cursor %d %d", row, column);
-    }
-    machine().draining = false;
+    enter(other, "set_text_cursor %d %d", row, column);
     adapter().set_text_cursor(row, column);
 }
 
 void set_text_colour(int16_t index) {
-    if (tracing()) {
-        trace("set_text_colour %d", index);
-    }
-    machine().draining = false;
+    enter(other, "set_text_colour %d", index);
     adapter().set_text_colour(index);
 }
 
 void write_text(const char* text) {
-    if (tracing()) {
-        trace("write_text %s", quoted(text).c_str());
-    }
-    machine().draining = false;
+    enter(other, "write_text %s", tracing() ? quoted(text).c_str() : "");
     adapter().write_text(text);
 }
 
 void clear_display(int16_t area) {
-    if (tracing()) {
-        trace("clear_display %d", area);
-    }
-    machine().draining = false;
+    enter(other, "clear_display %d", area);
     adapter().clear();
 }
 
 uint16_t read_key_code() {
+    note(other);
     platform::Machine& pc = machine();
-    pc.draining = false;
     if (!pc.keyboard.code_waiting()) {
-        show_picture();
-        pc.front_end->poll_keys(pc.keyboard);
+        platform::show_picture();
+        pc.front_end->poll_keys(pc.keyboard, platform::KeyPoll::key_wait);
     }
     while (!pc.keyboard.code_waiting()) {
         if (!pc.front_end->wait_for_key(pc.keyboard) && !pc.keyboard.code_waiting()) {
-            if (platform::pending_signal() != 0) {
+            if (platform::host::ending_signal() != 0) {
                 platform::end_for_signal();
             }
             // No key can come any more: the run ends as if the last key had ended it.
@@ -222,42 +174,34 @@ uint16_t read_key_code() {
             exit_program(0);
         }
     }
-    uint16_t code = pc.keyboard.pop_code();
-    if (tracing()) {
-        trace("read_key_code -> 0x%04X", code);
-    }
+    const uint16_t code = pc.keyboard.pop_code();
+    trace_result("read_key_code -> 0x%04X", code);
     return code;
 }
 
 int16_t key_waiting() {
     platform::Machine& pc = machine();
-    if (!pc.draining) {
-        end_frame();
+    const bool draining = pc.last_operation == platform::Operation::read_key_char;
+    note(other);
+    if (!draining) {
+        platform::end_frame();
     }
-    int16_t waiting = pc.keyboard.character_waiting() ? 1 : 0;
-    if (tracing()) {
-        trace("key_waiting -> %d", waiting);
-    }
+    const int16_t waiting = pc.keyboard.character_waiting() ? 1 : 0;
+    trace_result("key_waiting -> %d", waiting);
     return waiting;
 }
 
 int16_t read_key_char() {
-    platform::Machine& pc = machine();
-    pc.draining = true;
-    int16_t character = pc.keyboard.pop_character();
-    if (tracing()) {
-        trace("read_key_char -> %d", character);
-    }
+    note(platform::Operation::read_key_char);
+    const int16_t character = machine().keyboard.pop_character();
+    trace_result("read_key_char -> %d", character);
     return character;
 }
 
 void read_clock_ticks(int32_t& ticks) {
-    machine().draining = false;
-    platform::Machine& pc = machine();
-    ticks = pc.clock_source ? pc.clock_source() : pc.front_end->clock_ticks();
-    if (tracing()) {
-        trace("read_clock_ticks -> %d", ticks);
-    }
+    note(other);
+    ticks = machine().clock->ticks();
+    trace_result("read_clock_ticks -> %d", ticks);
 }
 
 uint32_t read_calendar_time() {

@@ -2,7 +2,8 @@
 //
 // These are the only doors from the program to the machine. Each operation is traced, one line a
 // call, when --trace is given. Underneath sit the adapter, the keyboard buffer, the BIOS clock
-// and the front-end that shows the picture; the program never sees those.
+// and the front-end that shows the picture; the program never sees those. docs/PLATFORM.md
+// draws the layer: machine, host, front-end table, observers.
 #pragma once
 
 #include <cstdint>

@@ -181,8 +181,11 @@ TEST(HeadlessStartUp, WithNoDisplayAtAllTheMonitorIsMonochrome) {
 TEST(HeadlessStartUp, HelpAndVersion) {
     auto help = run_program({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.output.find("--display=auto|window|fullscreen|terminal|headless"),
-              std::string::npos);
+    // The displays this build has.
+    const std::string displays = std::string("--display=auto") +
+                                 (WIRESCAPE_WITH_WINDOW ? "|window|fullscreen" : "") +
+                                 (WIRESCAPE_WITH_TERMINAL ? "|terminal" : "") + "|headless";
+    EXPECT_NE(help.output.find(displays), std::string::npos) << help.output;
     EXPECT_NE(help.output.find("/S"), std::string::npos);
     auto version = run_program({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -194,6 +197,43 @@ TEST(HeadlessSignals, TerminationRestoresAndReportsTheSignal) {
     auto run = run_program(headless({"--fps=10", "--seconds=100000"}), "", SIGTERM, 300);
     EXPECT_EQ(run.status, 128 + SIGTERM);
     EXPECT_EQ(run.output, "");
+}
+
+}  // namespace
+
+namespace {
+
+// A build made without a front-end answers for it in one line, status 2; and it links none of
+// that front-end's libraries.
+TEST(ReducedBuild, SaysWhatItWasBuiltWithoutAndLinksNoneOfIt) {
+    if (WIRESCAPE_WITH_WINDOW && WIRESCAPE_WITH_TERMINAL) {
+        GTEST_SKIP() << "this build has every front-end";
+    }
+    const char* missing = WIRESCAPE_WITH_WINDOW ? "--display=terminal" : "--display=window";
+    auto run = run_program({missing});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.error, std::string("wirescape: ") + missing +
+                             ": this wirescape was built without the " + (missing + 10) +
+                             " display (" + (WIRESCAPE_WITH_WINDOW ? "terminfo" : "SDL2") + ")\n");
+    FILE* libraries = popen("ldd " WIRESCAPE_BINARY, "r");
+    ASSERT_NE(libraries, nullptr);
+    std::string linked;
+    char line[512];
+    while (fgets(line, sizeof line, libraries) != nullptr) {
+        linked += line;
+    }
+    pclose(libraries);
+    EXPECT_NE(linked.find("libc.so"), std::string::npos) << linked;
+    EXPECT_EQ(linked.find(WIRESCAPE_WITH_WINDOW ? "libtinfo" : "libSDL2"), std::string::npos)
+        << linked;
+    if (!WIRESCAPE_WITH_WINDOW) {
+        EXPECT_EQ(linked.find("libX11"), std::string::npos) << linked;
+        auto window_id = run_program({"--display=headless", "--window-id=7", "--seconds=1"});
+        EXPECT_EQ(window_id.status, 2);
+        EXPECT_EQ(window_id.error.find("wirescape: --window-id: this wirescape was built without"),
+                  0u)
+            << window_id.error;
+    }
 }
 
 }  // namespace

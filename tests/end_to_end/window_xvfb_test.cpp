@@ -824,7 +824,7 @@ class FrontEndOnXvfb : public WindowOnXvfb {
     void frame(const platform::Picture& picture) {
         front_end_->show(picture);
         front_end_->wait_for_retrace();
-        front_end_->poll_keys(keyboard_);
+        front_end_->poll_keys(keyboard_, platform::KeyPoll::frame_end);
     }
 
     // Frames until the screenshot satisfies the condition; whether it did.

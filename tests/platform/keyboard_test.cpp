@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontends/headless.h"
+#include "platform/frontends/headless/headless.h"
 
 namespace {
 

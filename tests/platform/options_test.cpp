@@ -26,7 +26,7 @@ TEST(Options, TakesTheEmulatedPcsOptionsOutAndLeavesTheSwitches) {
                     options, message),
               ParseOutcome::run)
         << message;
-    EXPECT_EQ(options.display, platform::DisplayKind::headless);
+    EXPECT_EQ(options.display, "headless");
     EXPECT_EQ(options.adapter, platform::AdapterKind::ega);
     EXPECT_EQ(options.fps, 30);
     EXPECT_EQ(options.seed, 4294967295u);
@@ -59,7 +59,6 @@ TEST(Options, WrongOptionsNameTheOption) {
              {{"--seconds=abc"}, "'--seconds'"},
              {{"--time=24:00:00", "--display=headless"}, "'--time'"},
              {{"--time=1:00:00", "--display=headless"}, "'--time'"},
-             {{"--time=12:00:00", "--display=terminal"}, "'--time'"},
              {{"--snapshot="}, "'--snapshot'"},
              {{"--window-id=0"}, "'--window-id'"},
              {{"--help=yes"}, "'--help'"},
@@ -82,8 +81,14 @@ TEST(Options, HelpWinsOverVersionAndRunning) {
 
 TEST(Options, HelpListsEveryOptionAndSwitch) {
     std::string help = platform::help_text();
-    for (const char* word : {"--display=auto|window|fullscreen|terminal|headless",
-                             "--adapter=vga|ega|cga|mono",
+    // The displays this build has, as the front-end table names them.
+    const std::string displays = std::string("--display=auto") +
+                                 (WIRESCAPE_WITH_WINDOW ? "|window|fullscreen" : "") +
+                                 (WIRESCAPE_WITH_TERMINAL ? "|terminal" : "") + "|headless";
+    const size_t at = help.find(displays);
+    ASSERT_NE(at, std::string::npos) << help;
+    EXPECT_TRUE(help[at + displays.size()] == ' ' || help[at + displays.size()] == '\n') << help;
+    for (const char* word : {"--adapter=vga|ega|cga|mono",
                              "--fps=N",
                              "10 to 240",
                              "--seed=N",

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/adapter.h"
 #include "support/png_file.h"
 
 namespace {

@@ -10,10 +10,12 @@
 #include <string>
 #include <thread>
 
+#include "platform/host.h"
+
 namespace {
 
+using platform::host::write_fully;
 using platform::terminal::TerminalOutput;
-using platform::terminal::write_fully;
 
 // A pipe as small as the kernel allows, its writing end non-blocking, like a slow terminal.
 class SmallPipe : public testing::Test {

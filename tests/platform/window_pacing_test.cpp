@@ -16,7 +16,7 @@ constexpr int64_t start = 5'000'000'000;
 
 TEST(WindowPacing, TheTimerKeepsAnEvenGridAndStartsAgainAfterAStall) {
     PresentPacing pacing(60);
-    ASSERT_EQ(pacing.period(), period);
+    ASSERT_EQ(pacing.period_nanoseconds(), period);
     EXPECT_FALSE(pacing.using_display_retrace());
     EXPECT_EQ(pacing.deadline(start), start);
     // Asked early or a little late, the next retrace is still on the grid.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/scene_model.h"
-#include "platform/system.h"
+#include "platform/testing.h"
 #include "startup/startup.h"
 #include "support/program_state.h"
 

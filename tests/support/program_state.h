@@ -10,7 +10,7 @@
 #include "driver/main_cycle.h"
 #include "driver/random.h"
 #include "driver/scene_model.h"
-#include "platform/system.h"
+#include "platform/testing.h"
 
 namespace test_support {
 
@@ -70,7 +70,7 @@ class Machine {
     explicit Machine(platform::AdapterKind monitor = platform::AdapterKind::vga,
                      const std::string& tail = "\r") {
         platform::Options options;
-        options.display = platform::DisplayKind::headless;
+        options.display = "headless";
         options.adapter = monitor;
         platform::start_in_process(options, tail);
         platform::set_trace_sink([this](const std::string& line) { trace.push_back(line); });

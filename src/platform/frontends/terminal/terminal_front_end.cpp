@@ -14,11 +14,12 @@
 #include <iterator>
 #include <optional>
 
-#include "platform/bios_clock.h"
 #include "platform/frontends/terminal/cell_encoder.h"
 #include "platform/frontends/terminal/input_parser.h"
 #include "platform/frontends/terminal/terminal_capabilities.h"
 #include "platform/frontends/terminal/terminal_output.h"
+#include "platform/host.h"
+#include "platform/retrace_clock.h"
 
 namespace platform {
 
@@ -29,7 +30,6 @@ using terminal::InputParser;
 using terminal::TerminalCapabilities;
 using terminal::TerminalCodes;
 using terminal::TerminalOutput;
-using terminal::write_fully;
 
 // How long giving the terminal back may wait on a terminal that takes nothing.
 constexpr int restore_patience_milliseconds = 2000;
@@ -38,28 +38,6 @@ constexpr int fallback_columns = 80, fallback_rows = 24;
 // Cancels a control sequence the terminal may be in the middle of (an interrupted picture), so
 // that the sequences after it are read from their first byte.
 constexpr char cancel_sequence = '\x18';
-
-// What the handlers of SIGWINCH, SIGTSTP and SIGCONT leave for the front-end: a flag each, and
-// a byte in the event pipe to wake its waits. One terminal front-end at a time owns them.
-volatile sig_atomic_t resize_seen = 0;
-volatile sig_atomic_t stop_asked = 0;
-volatile sig_atomic_t continue_seen = 0;
-int event_pipe_write = -1;
-
-void on_terminal_event(int number) {
-    const int saved_errno = errno;
-    if (number == SIGWINCH) {
-        resize_seen = 1;
-    } else if (number == SIGTSTP) {
-        stop_asked = 1;
-    } else if (number == SIGCONT) {
-        continue_seen = 1;
-    }
-    if (event_pipe_write >= 0) {
-        [[maybe_unused]] ssize_t ignored = write(event_pipe_write, "", 1);
-    }
-    errno = saved_errno;
-}
 
 // Everything giving the terminal back takes, made ready while taking it over, so that a fault
 // handler can do it with two system calls and nothing else.
@@ -80,24 +58,24 @@ void give_back_terminal() noexcept {
         return;
     }
     restore.armed = 0;
-    write_fully(restore.output, restore.bytes, restore.size, restore_patience_milliseconds);
+    host::write_fully(restore.output, restore.bytes, restore.size, restore_patience_milliseconds);
     if (restore.modes_saved) {
         tcsetattr(restore.terminal, TCSANOW, &restore.modes);
     }
 }
 
-constexpr int handled_signals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+// Signals the terminal needs, asked of the host while the terminal is taken over.
+constexpr int watched_signals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 class TerminalFrontEnd final : public FrontEnd {
   public:
     ~TerminalFrontEnd() override {
         leave_graphics();
-        for (int descriptor : {own_input_, own_output_, event_pipe_[0], event_pipe_[1]}) {
+        for (int descriptor : {own_input_, own_output_}) {
             if (descriptor >= 0) {
                 close(descriptor);
             }
         }
-        event_pipe_write = -1;
     }
 
     bool open(const Options& options, std::string& message) override {
@@ -110,16 +88,12 @@ class TerminalFrontEnd final : public FrontEnd {
             return false;
         }
         open_descriptors();
-        if (pipe2(event_pipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
-            message = std::string("cannot make a pipe: ") + std::strerror(errno);
-            return false;
-        }
         const ColourDepth depth =
             terminal::choose_colour_depth(options.colours, std::getenv("COLORTERM"), capabilities);
         codes_.emplace(capabilities);
         encoder_.emplace(*codes_, options.cells, depth);
         parser_.emplace(capabilities.keys);
-        period_ = 1000000000 / (options.fps > 0 ? options.fps : 60);
+        retrace_.emplace(options.fps > 0 ? options.fps : 60);
         bell_ = capabilities.bell.empty() ? "\a" : capabilities.bell;
         enter_sequence_ = capabilities.enter_alternate + capabilities.hide_cursor;
         build_restore_sequence(capabilities);
@@ -128,7 +102,9 @@ class TerminalFrontEnd final : public FrontEnd {
 
     void enter_graphics(const Picture&) override {
         if (!entered_) {
-            install_handlers();
+            for (int number : watched_signals) {
+                host::watch_signal(number);
+            }
             take_terminal();
             entered_ = true;
         }
@@ -144,13 +120,15 @@ class TerminalFrontEnd final : public FrontEnd {
         entered_ = false;
         output_.drop();
         give_back_terminal();
-        remove_handlers();
+        for (int number : watched_signals) {
+            host::stop_watching_signal(number);
+        }
         have_picture_ = false;
         // What the program wrote to the console meanwhile, now that it cannot spoil the picture.
         for (int descriptor : {STDOUT_FILENO, STDERR_FILENO}) {
             std::string& text = held_console_text_[descriptor - 1];
             if (!text.empty()) {
-                FrontEnd::write_console(descriptor, text.c_str());
+                host::write_console(descriptor, text.c_str());
                 text.clear();
             }
         }
@@ -181,24 +159,15 @@ class TerminalFrontEnd final : public FrontEnd {
     }
 
     bool wait_for_retrace() override {
-        int64_t now = monotonic_nanoseconds();
-        if (next_retrace_ == 0 || now - next_retrace_ > period_) {
-            // The first retrace, or after a stall: count from now instead of catching up.
-            next_retrace_ = now + period_;
-        }
-        while (pending_signal() == 0) {
-            now = monotonic_nanoseconds();
-            if (now >= next_retrace_) {
-                break;
-            }
-            wait_for_events(next_retrace_ - now, false);
+        const int64_t deadline = retrace_->next_deadline(host::monotonic_nanoseconds());
+        while (host::ending_signal() == 0 && host::monotonic_nanoseconds() < deadline) {
+            wait_for_events(deadline, false);
             handle_events();
         }
-        next_retrace_ += period_;
-        return pending_signal() == 0;
+        return host::ending_signal() == 0;
     }
 
-    void poll_keys(KeyboardBuffer& keyboard) override {
+    void poll_keys(KeyboardBuffer& keyboard, KeyPoll) override {
         if (!entered_) {
             return;
         }
@@ -213,12 +182,10 @@ class TerminalFrontEnd final : public FrontEnd {
             if (keyboard.code_waiting()) {
                 return true;
             }
-            if (!entered_ || input_closed_ || pending_signal() != 0) {
+            if (!entered_ || input_closed_ || host::ending_signal() != 0) {
                 return false;
             }
-            int64_t deadline = parser_->deadline();
-            int64_t timeout = deadline < 0 ? -1 : deadline - monotonic_nanoseconds();
-            wait_for_events(timeout < 0 && deadline >= 0 ? 0 : timeout, true);
+            wait_for_events(parser_->deadline(), true);
             handle_events();
             if (have_picture_ && (repaint_ || (skipped_ && !output_.busy()))) {
                 // Nothing else will show it while the program waits for this key.
@@ -227,14 +194,11 @@ class TerminalFrontEnd final : public FrontEnd {
         }
     }
 
-    int32_t clock_ticks() override { return real_clock_ticks(); }
-
     void restore_after_fault() noexcept override { give_back_terminal(); }
 
-    void write_console(int descriptor, const char* text) override {
+    bool write_console(int descriptor, const char* text) override {
         if (!entered_ || (descriptor != STDOUT_FILENO && descriptor != STDERR_FILENO)) {
-            FrontEnd::write_console(descriptor, text);
-            return;
+            return host::write_console(descriptor, text);
         }
         // The bell rings in the terminal, and the newline the program writes after it would
         // only scroll the picture. Other text waits until the terminal is given back.
@@ -248,6 +212,7 @@ class TerminalFrontEnd final : public FrontEnd {
                 held_console_text_[descriptor - 1] += *c;
             }
         }
+        return true;
     }
 
   private:
@@ -289,26 +254,6 @@ class TerminalFrontEnd final : public FrontEnd {
         restore.terminal = input_descriptor_ >= 0 ? input_descriptor_ : STDOUT_FILENO;
     }
 
-    void install_handlers() {
-        event_pipe_write = event_pipe_[1];
-        struct sigaction action {};
-        action.sa_handler = on_terminal_event;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        for (size_t i = 0; i < std::size(handled_signals); ++i) {
-            sigaction(handled_signals[i], &action, &previous_actions_[i]);
-        }
-        resize_seen = 0;
-        stop_asked = 0;
-        continue_seen = 0;
-    }
-
-    void remove_handlers() {
-        for (size_t i = 0; i < std::size(handled_signals); ++i) {
-            sigaction(handled_signals[i], &previous_actions_[i], nullptr);
-        }
-    }
-
     // Raw mode, the alternate screen, no cursor. The modes found first are the ones given back,
     // however often the terminal is taken over again after a stop.
     void take_terminal() {
@@ -329,8 +274,8 @@ class TerminalFrontEnd final : public FrontEnd {
             raw.c_cc[VTIME] = 0;
             codes_->set_output_raw(tcsetattr(restore.terminal, TCSANOW, &raw) == 0);
         }
-        write_fully(output_descriptor_, enter_sequence_.data(), enter_sequence_.size(),
-                    restore_patience_milliseconds);
+        host::write_fully(output_descriptor_, enter_sequence_.data(), enter_sequence_.size(),
+                          restore_patience_milliseconds);
         update_size();
     }
 
@@ -348,62 +293,48 @@ class TerminalFrontEnd final : public FrontEnd {
         repaint_ = true;
     }
 
-    // Acts on what the signal handlers left: a resize re-fits the picture, a stop gives the
+    // Acts on the signals the host noted: a resize re-fits the picture, a stop gives the
     // terminal back and stops, a continue takes it over again.
     void handle_events() {
-        char drained[64];
-        while (read(event_pipe_[0], drained, sizeof drained) > 0) {
-        }
         if (!entered_) {
             return;
         }
-        if (stop_asked != 0) {
-            stop_asked = 0;
+        bool continued = host::take_signal(SIGCONT);
+        if (host::take_signal(SIGTSTP)) {
             output_.drop();
             give_back_terminal();
             // SIGSTOP rather than the default SIGTSTP, which the kernel would drop for a
             // process group without a shell to resume it.
             kill(getpid(), SIGSTOP);
             // Running again: SIGCONT has come.
-            continue_seen = 1;
+            host::take_signal(SIGCONT);
+            continued = true;
         }
-        if (continue_seen != 0) {
-            continue_seen = 0;
-            resize_seen = 0;
+        if (continued) {
+            host::take_signal(SIGWINCH);
             output_.drop();
             take_terminal();
             encoder_->repaint_all();
         }
-        if (resize_seen != 0) {
-            resize_seen = 0;
+        if (host::take_signal(SIGWINCH)) {
             update_size();
         }
     }
 
-    // Sleeps until timeout nanoseconds (-1: for ever) have passed, a key (with keys), a
-    // signal or an event comes, or the terminal takes more of a picture that waits.
-    void wait_for_events(int64_t timeout, bool keys) {
-        pollfd watched[4];
-        nfds_t count = 0;
-        watched[count++] = {event_pipe_[0], POLLIN, 0};
-        if (signal_wakeup_fd() >= 0) {
-            watched[count++] = {signal_wakeup_fd(), POLLIN, 0};
-        }
-        const nfds_t output_slot = count;
-        if (output_.busy()) {
-            watched[count++] = {output_descriptor_, POLLOUT, 0};
+    // Sleeps until the monotonic deadline (negative: none), a key (with keys), a signal, or the
+    // terminal takes more of a picture that waits.
+    void wait_for_events(int64_t deadline, bool keys) {
+        host::WaitDescriptor watched[2];
+        size_t count = 0;
+        const bool output_waits = output_.busy();
+        if (output_waits) {
+            watched[count++] = {output_descriptor_, true, false};
         }
         if (keys && input_descriptor_ >= 0 && !input_closed_) {
-            watched[count++] = {input_descriptor_, POLLIN, 0};
+            watched[count++] = {input_descriptor_, false, false};
         }
-        timespec limit{};
-        if (timeout >= 0) {
-            limit.tv_sec = static_cast<time_t>(timeout / 1000000000);
-            limit.tv_nsec = static_cast<long>(timeout % 1000000000);
-        }
-        int ready = ppoll(watched, count, timeout >= 0 ? &limit : nullptr, nullptr);
-        if (ready > 0 && output_slot < count && watched[output_slot].fd == output_descriptor_ &&
-            (watched[output_slot].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+        host::sleep_until(deadline, std::span(watched, count));
+        if (output_waits && watched[0].ready) {
             output_.flush();
         }
     }
@@ -425,14 +356,15 @@ class TerminalFrontEnd final : public FrontEnd {
             }
             ssize_t count = read(input_descriptor_, bytes, sizeof bytes);
             if (count > 0) {
-                parser_->feed(bytes, static_cast<size_t>(count), monotonic_nanoseconds(), keyboard);
+                parser_->feed(bytes, static_cast<size_t>(count), host::monotonic_nanoseconds(),
+                              keyboard);
             } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
                 // End of input, or the terminal hung up: no key can come any more.
                 input_closed_ = true;
                 break;
             }
         }
-        parser_->expire(monotonic_nanoseconds(), keyboard);
+        parser_->expire(host::monotonic_nanoseconds(), keyboard);
     }
 
     // Where pictures go out on the shell's own (blocking) descriptor, a picture is written
@@ -451,16 +383,13 @@ class TerminalFrontEnd final : public FrontEnd {
     TerminalOutput output_;
     int own_output_ = -1, own_input_ = -1;
     int output_descriptor_ = STDOUT_FILENO, input_descriptor_ = -1;
-    int event_pipe_[2] = {-1, -1};
     bool input_closed_ = false;
     bool entered_ = false;
-    struct sigaction previous_actions_[std::size(handled_signals)]{};
     std::string enter_sequence_;
     std::string bell_;
     std::string frame_;
     std::string held_console_text_[2];
-    int64_t period_ = 1000000000 / 60;
-    int64_t next_retrace_ = 0;
+    std::optional<RetraceClock> retrace_;
     Picture last_picture_{};
     bool have_picture_ = false;
     bool repaint_ = true;

@@ -1,17 +1,11 @@
-// Writing to the terminal without ever waiting on it while the program runs, and writing the
-// sequences that give it back so that they arrive even when it is slow.
+// Writing to the terminal without ever waiting on it while the program runs. (The sequences that
+// give it back go through the host's write_fully, which waits for a slow terminal.)
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 namespace platform::terminal {
-
-// Called by the front-end's restore paths, including from signal handlers (it is
-// async-signal-safe): writes all size bytes through short writes, EINTR and EAGAIN, waiting
-// for the terminal to take more. Gives up, false, on any other error or once the terminal has
-// taken nothing for patience_milliseconds.
-bool write_fully(int descriptor, const char* data, size_t size, int patience_milliseconds) noexcept;
 
 // The pictures' way to the terminal, on a non-blocking descriptor: what the terminal does not
 // take at once waits here and goes out as it makes room, and the next picture is not encoded

@@ -12,7 +12,8 @@ constexpr size_t check_intervals = 120;
 
 }  // namespace
 
-PresentPacing::PresentPacing(int rate_per_second) : period_(1000000000 / rate_per_second) {}
+PresentPacing::PresentPacing(int rate_per_second)
+    : period_nanoseconds_(1000000000 / rate_per_second), timer_(rate_per_second) {}
 
 void PresentPacing::try_display_retrace() {
     mode_ = Mode::trial;
@@ -27,14 +28,9 @@ int64_t PresentPacing::deadline(int64_t now) {
             return now;
         }
         // 1 / 1.05 of a period after the last one: the present then waits for the display.
-        return last_present_ + period_ * 20 / 21;
+        return last_present_ + period_nanoseconds_ * 20 / 21;
     }
-    if (next_ == 0 || now - next_ > period_) {
-        next_ = now;
-    }
-    const int64_t chosen = next_;
-    next_ += period_;
-    return chosen;
+    return timer_.next_deadline(now);
 }
 
 bool PresentPacing::intervals_are_retraces() const {
@@ -50,8 +46,9 @@ bool PresentPacing::intervals_are_retraces() const {
     const double deviation = std::sqrt(squares / static_cast<double>(intervals_.size()));
     // A display that does not wait shows up as 1.05 x the rate, a retrace of another rate as
     // a mean far off; either way well outside 2 %.
-    return std::fabs(mean - static_cast<double>(period_)) <= 0.02 * static_cast<double>(period_) &&
-           deviation <= 0.1 * static_cast<double>(period_);
+    return std::fabs(mean - static_cast<double>(period_nanoseconds_)) <=
+               0.02 * static_cast<double>(period_nanoseconds_) &&
+           deviation <= 0.1 * static_cast<double>(period_nanoseconds_);
 }
 
 PresentPacing::Verdict PresentPacing::presented(int64_t when) {
@@ -60,7 +57,7 @@ PresentPacing::Verdict PresentPacing::presented(int64_t when) {
     }
     if (last_present_ != 0) {
         intervals_.push_back(when - last_present_);
-        long_waits_ = when - last_present_ > 3 * period_ ? long_waits_ + 1 : 0;
+        long_waits_ = when - last_present_ > 3 * period_nanoseconds_ ? long_waits_ + 1 : 0;
     }
     last_present_ = when;
     // Once trusted, a retrace that keeps the program waiting is given up at once, not a
@@ -79,7 +76,7 @@ PresentPacing::Verdict PresentPacing::presented(int64_t when) {
         return changed ? Verdict::keep_display_retrace : Verdict::unchanged;
     }
     mode_ = Mode::timer;
-    next_ = when + period_;
+    timer_.continue_after(when);
     return Verdict::stop_display_retrace;
 }
 
@@ -95,7 +92,7 @@ void PresentPacing::suspend_display_retrace(bool suspended) {
     last_present_ = 0;
     long_waits_ = 0;
     if (suspended) {
-        next_ = 0;
+        timer_.restart();
     }
 }
 

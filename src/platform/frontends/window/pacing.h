@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/retrace_clock.h"
+
 namespace platform::window {
 
 class PresentPacing {
   public:
     explicit PresentPacing(int rate_per_second);
 
-    int64_t period() const { return period_; }
+    int64_t period_nanoseconds() const { return period_nanoseconds_; }
 
     // Called when the renderer has just been asked to wait for the display's retrace at every
     // present. Until the next verdict, presents are measured: the display's retrace is used
@@ -21,9 +23,8 @@ class PresentPacing {
     void try_display_retrace();
     bool using_display_retrace() const { return mode_ != Mode::timer; }
 
-    // Called before every present: the moment to present at. On the timer, the next retrace of
-    // an even grid (after a stall of more than a period the grid starts again from now rather
-    // than rushing through the missed ones). With the display's retrace, a little before it is
+    // Called before every present: the moment to present at. On the timer, the emulated
+    // display's next retrace (retrace_clock.h). With the display's retrace, a little before it is
     // due, so the present itself waits for it, but never so early that more than 1.05 x the
     // rate of pictures a second could be shown.
     int64_t deadline(int64_t now);
@@ -45,10 +46,10 @@ class PresentPacing {
     enum class Mode { timer, trial, display };
     bool intervals_are_retraces() const;
 
-    int64_t period_;
+    int64_t period_nanoseconds_;
     Mode mode_ = Mode::timer;
     bool suspended_ = false;
-    int64_t next_ = 0;
+    RetraceClock timer_;
     int64_t last_present_ = 0;
     int long_waits_ = 0;
     std::vector<int64_t> intervals_;

@@ -1,7 +1,6 @@
 #include "platform/frontends/window/window.h"
 
 #include <SDL.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios_clock.h"
 #include "platform/frontends/window/foreign_window.h"
 #include "platform/frontends/window/keys.h"
 #include "platform/frontends/window/pacing.h"
 #include "platform/frontends/window/picture.h"
+#include "platform/host.h"
 
 namespace platform {
 
@@ -29,11 +28,11 @@ constexpr int default_window_width = 960;
 constexpr int default_window_height = 720;
 // The longest a wait goes without looking at the signal flag, should the signal's wake-up
 // reach another thread (SDL's or the GL driver's) rather than this one.
-constexpr int64_t longest_sleep = 20'000'000;
+constexpr int64_t longest_sleep_nanoseconds = 20'000'000;
 // How often a key wait looks for events. SDL's own event wait is not used: it wakes itself with
 // a message sent to the window over a second connection, which can reach the server after the
 // window is gone, and the X library then ends the process on the error.
-constexpr int64_t event_poll_interval = 10'000'000;
+constexpr int64_t event_poll_nanoseconds = 10'000'000;
 
 bool variable_set(const char* name) {
     const char* value = std::getenv(name);
@@ -82,22 +81,18 @@ void prepare_sdl() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
-// Sleeps until the monotonic deadline, in slices, waking at once when a signal's wake-up
-// descriptor becomes readable. False when a signal asked the program to end.
+// Sleeps until the monotonic deadline, in slices, waking at once when a signal comes. False
+// when a signal asked the program to end.
 bool sleep_until(int64_t deadline) {
     for (;;) {
-        if (pending_signal() != 0) {
+        if (host::ending_signal() != 0) {
             return false;
         }
-        const int64_t now = monotonic_nanoseconds();
+        const int64_t now = host::monotonic_nanoseconds();
         if (now >= deadline) {
             return true;
         }
-        const int64_t slice = std::min(deadline - now, longest_sleep);
-        const timespec timeout{static_cast<time_t>(slice / 1000000000),
-                               static_cast<long>(slice % 1000000000)};
-        pollfd wakeup{signal_wakeup_fd(), POLLIN, 0};
-        ppoll(&wakeup, wakeup.fd >= 0 ? 1 : 0, &timeout, nullptr);
+        host::sleep_until(std::min(deadline, now + longest_sleep_nanoseconds));
     }
 }
 
@@ -173,7 +168,6 @@ class WindowFrontEnd final : public FrontEnd {
     }
 
     void show(const Picture& picture) override {
-        after_retrace_ = false;
         if (renderer_ == nullptr || picture.height <= 0 || picture.pixels == nullptr) {
             return;
         }
@@ -215,11 +209,10 @@ class WindowFrontEnd final : public FrontEnd {
         if (!present_at_retrace()) {
             return false;
         }
-        after_retrace_ = true;
-        return pending_signal() == 0;
+        return host::ending_signal() == 0;
     }
 
-    void poll_keys(KeyboardBuffer& keyboard) override {
+    void poll_keys(KeyboardBuffer& keyboard, KeyPoll reason) override {
         SDL_Event event;
         while (video_started_ && SDL_PollEvent(&event) != 0) {
             handle(event, keyboard);
@@ -227,11 +220,10 @@ class WindowFrontEnd final : public FrontEnd {
         // In a frame of the scenes a closed window is a key, and the program leaves by its
         // own way. Elsewhere (waiting on the adjustment screen) wait_for_key says that no key
         // will come, which ends the run too, without the bell a stray key would sound there.
-        if (closed_ && after_retrace_ && !closing_key_pushed_) {
+        if (closed_ && reason == KeyPoll::frame_end && !closing_key_pushed_) {
             keyboard.push(bios_escape);
             closing_key_pushed_ = true;
         }
-        after_retrace_ = false;
     }
 
     bool wait_for_key(KeyboardBuffer& keyboard) override {
@@ -239,7 +231,7 @@ class WindowFrontEnd final : public FrontEnd {
             if (keyboard.code_waiting()) {
                 return true;
             }
-            if (closed_ || !video_started_ || pending_signal() != 0) {
+            if (closed_ || !video_started_ || host::ending_signal() != 0) {
                 return false;
             }
             if ((pending_ || redraw_) && !hidden_) {
@@ -258,13 +250,11 @@ class WindowFrontEnd final : public FrontEnd {
                 handle(event, keyboard);
                 any = true;
             }
-            if (!any && !sleep_until(monotonic_nanoseconds() + event_poll_interval)) {
+            if (!any && !sleep_until(host::monotonic_nanoseconds() + event_poll_nanoseconds)) {
                 return false;
             }
         }
     }
-
-    int32_t clock_ticks() override { return real_clock_ticks(); }
 
     // The process's end closes its window with it; nothing here needs undoing by hand, and
     // nothing SDL offers is safe to call from a fault.
@@ -486,12 +476,12 @@ class WindowFrontEnd final : public FrontEnd {
         if (!pacing_) {
             pacing_.emplace(fps_);
         }
-        if (!sleep_until(pacing_->deadline(monotonic_nanoseconds()))) {
+        if (!sleep_until(pacing_->deadline(host::monotonic_nanoseconds()))) {
             return false;
         }
         if (pending_ && !hidden_ && renderer_ != nullptr) {
             SDL_RenderPresent(renderer_);
-            const int64_t presented = monotonic_nanoseconds();
+            const int64_t presented = host::monotonic_nanoseconds();
             if (!present_log_path_.empty()) {
                 present_log_.push_back(presented);
             }
@@ -586,8 +576,6 @@ class WindowFrontEnd final : public FrontEnd {
     bool hidden_ = false;
     bool closed_ = false;
     bool closing_key_pushed_ = false;
-    // The last call was wait_for_retrace: the coming poll_keys ends a frame of the scenes.
-    bool after_retrace_ = false;
     std::optional<PresentPacing> pacing_;
     std::string present_log_path_;
     std::vector<int64_t> present_log_;

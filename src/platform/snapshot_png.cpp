@@ -12,34 +12,14 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/display_stretch.h"
+
 namespace platform {
 
 namespace {
 
 std::string failure(const std::string& path, const char* reason) {
     return "cannot write snapshot file '" + path + "': " + reason;
-}
-
-// The picture as three bytes a pixel, stretched to the display's height.
-std::vector<uint8_t> display_image(const Picture& picture) {
-    std::vector<uint8_t> image(snapshot_width * snapshot_height * 3, 0);
-    if (picture.pixels == nullptr || picture.height <= 0 || picture.width <= 0) {
-        return image;
-    }
-    const int width = std::min(picture.width, snapshot_width);
-    for (int y = 0; y < snapshot_height; ++y) {
-        const int source_row = y * picture.height / snapshot_height;
-        const uint8_t* source = picture.pixels + static_cast<size_t>(source_row) * picture.width;
-        uint8_t* target = image.data() + static_cast<size_t>(y) * snapshot_width * 3;
-        for (int x = 0; x < width; ++x) {
-            // Only palette indices reach here; the mask keeps a stray byte inside the palette.
-            const Rgb& colour = picture.colours[source[x] & (palette_size - 1)];
-            target[x * 3] = colour.red;
-            target[x * 3 + 1] = colour.green;
-            target[x * 3 + 2] = colour.blue;
-        }
-    }
-    return image;
 }
 
 // The permissions a file created the ordinary way would get, rather than mkstemp's 0600.
@@ -52,7 +32,7 @@ mode_t ordinary_file_mode() {
 }  // namespace
 
 bool write_snapshot_png(const std::string& path, const Picture& picture, std::string& error) {
-    const std::vector<uint8_t> image = display_image(picture);
+    const std::vector<uint8_t> image = stretch_to_display(picture);
 
     static constexpr char suffix[] = ".png.tmp";
     std::string temporary = path + "-XXXXXX" + suffix;
@@ -72,8 +52,8 @@ bool write_snapshot_png(const std::string& path, const Picture& picture, std::st
 
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    png.width = snapshot_width;
-    png.height = snapshot_height;
+    png.width = display_width;
+    png.height = display_height;
     png.format = PNG_FORMAT_RGB;
     bool written = png_image_write_to_stdio(&png, file, 0, image.data(), 0, nullptr) != 0;
     if (!written) {

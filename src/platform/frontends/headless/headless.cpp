@@ -1,12 +1,11 @@
-#include "platform/frontends/headless.h"
+#include "platform/frontends/headless/headless.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 
-#include "platform/bios_clock.h"
+#include "platform/host.h"
 
 namespace platform {
 
@@ -15,11 +14,8 @@ namespace {
 class HeadlessFrontEnd final : public FrontEnd {
   public:
     bool open(const Options& options, std::string&) override {
-        rate_ = options.fps;
-        start_seconds_ = options.start_time ? *options.start_time : local_seconds_of_day();
         // A terminal on standard input is the user's, not a script of keys.
-        input_open_ = options.display == DisplayKind::headless &&
-                      options.keys_from_standard_input && isatty(STDIN_FILENO) == 0;
+        input_open_ = options.keys_from_standard_input && isatty(STDIN_FILENO) == 0;
         return true;
     }
 
@@ -27,12 +23,9 @@ class HeadlessFrontEnd final : public FrontEnd {
     void leave_graphics() override {}
     void show(const Picture&) override {}
 
-    bool wait_for_retrace() override {
-        ++retraces_;
-        return pending_signal() == 0;
-    }
+    bool wait_for_retrace() override { return host::ending_signal() == 0; }
 
-    void poll_keys(KeyboardBuffer& keyboard) override {
+    void poll_keys(KeyboardBuffer& keyboard, KeyPoll) override {
         while (input_open_ && readable(0)) {
             read_some();
         }
@@ -45,7 +38,7 @@ class HeadlessFrontEnd final : public FrontEnd {
             if (keyboard.code_waiting()) {
                 return true;
             }
-            if (!input_open_ || pending_signal() != 0) {
+            if (!input_open_ || host::ending_signal() != 0) {
                 return false;
             }
             if (readable(-1)) {
@@ -54,30 +47,26 @@ class HeadlessFrontEnd final : public FrontEnd {
         }
     }
 
-    int32_t clock_ticks() override {
-        double seconds =
-            std::fmod(start_seconds_ + static_cast<double>(retraces_) / rate_, seconds_per_day);
-        return bios_ticks_at(seconds);
-    }
-
-    AdapterKind monitor(const Options& options) const override {
-        // Without a display of any kind the emulated PC has only a monochrome monitor.
-        return options.display == DisplayKind::headless ? options.adapter : AdapterKind::mono;
-    }
-
   private:
     // Waits up to timeout milliseconds (-1: for ever) for standard input or a signal.
-    bool readable(int timeout) {
-        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_wakeup_fd(), POLLIN, 0}};
-        int ready = poll(watched, signal_wakeup_fd() >= 0 ? 2 : 1, timeout);
-        if (ready < 0) {
-            return false;
+    bool readable(int timeout_milliseconds) {
+        host::WaitDescriptor input{STDIN_FILENO, false, false};
+        const int64_t deadline =
+            timeout_milliseconds < 0
+                ? -1
+                : host::monotonic_nanoseconds() + int64_t{timeout_milliseconds} * 1000000;
+        if (timeout_milliseconds == 0) {
+            pollfd now{STDIN_FILENO, POLLIN, 0};
+            if (poll(&now, 1, 0) < 0) {
+                return false;
+            }
+            if ((now.revents & POLLNVAL) != 0) {
+                input_open_ = false;
+                return false;
+            }
+            return (now.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
         }
-        if (watched[0].revents & (POLLNVAL | POLLERR)) {
-            input_open_ = false;
-            return false;
-        }
-        return (watched[0].revents & (POLLIN | POLLHUP)) != 0;
+        return host::sleep_until(deadline, std::span(&input, 1)) == host::Woken::ready;
     }
 
     void read_some() {
@@ -90,17 +79,31 @@ class HeadlessFrontEnd final : public FrontEnd {
         }
     }
 
-    int rate_ = 60;
-    double start_seconds_ = 0;
-    uint64_t retraces_ = 0;
     bool input_open_ = false;
     std::string pending_;
+};
+
+// No display at all: a monochrome monitor, no picture and no keys.
+class NoDisplayFrontEnd final : public FrontEnd {
+  public:
+    bool open(const Options&, std::string&) override { return true; }
+    void enter_graphics(const Picture&) override {}
+    void leave_graphics() override {}
+    void show(const Picture&) override {}
+    bool wait_for_retrace() override { return host::ending_signal() == 0; }
+    void poll_keys(KeyboardBuffer&, KeyPoll) override {}
+    bool wait_for_key(KeyboardBuffer&) override { return false; }
+    AdapterKind monitor(const Options&) const override { return AdapterKind::mono; }
 };
 
 }  // namespace
 
 std::unique_ptr<FrontEnd> make_headless_front_end() {
     return std::make_unique<HeadlessFrontEnd>();
+}
+
+std::unique_ptr<FrontEnd> make_no_display_front_end() {
+    return std::make_unique<NoDisplayFrontEnd>();
 }
 
 void decode_headless_keys(std::string& pending, bool at_end, KeyboardBuffer& keyboard) {

@@ -1,0 +1,89 @@
+// Start-up of the emulated PC in a process of its own: options, the front-end, the outputs and
+// the host's signals.
+#include "platform/start.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/frontends/table.h"
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/options.h"
+#include "platform/outputs.h"
+
+namespace platform {
+
+namespace {
+
+[[noreturn]] void fail_start(const std::string& message) {
+    host::write_console(2, ("wirescape: " + message + "\n").c_str());
+    host::exit_process(2);
+}
+
+// Can the file be created? Checked before anything is shown, and left as it was found.
+bool can_create(const std::string& path, std::string& reason) {
+    const bool existed = access(path.c_str(), F_OK) == 0;
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (descriptor < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    close(descriptor);
+    if (!existed) {
+        unlink(path.c_str());
+    }
+    return true;
+}
+
+}  // namespace
+
+void start(int argc, char** argv) {
+    host::open_standard_descriptors();
+    Options options;
+    std::string message;
+    switch (parse_options(argc, argv, options, message)) {
+        case ParseOutcome::show_help:
+            host::write_console(1, help_text().c_str());
+            host::exit_process(0);
+        case ParseOutcome::show_version:
+            host::write_console(1, "wirescape " WIRESCAPE_VERSION "\n");
+            host::exit_process(0);
+        case ParseOutcome::error:
+            fail_start(message);
+        case ParseOutcome::run:
+            break;
+    }
+    std::string reason;
+    if (!options.snapshot_path.empty() && !can_create(options.snapshot_path, reason)) {
+        fail_start("cannot create snapshot file '" + options.snapshot_path + "': " + reason);
+    }
+    std::unique_ptr<TraceSink> trace;
+    if (!options.trace_path.empty()) {
+        trace = open_trace_file(options.trace_path, reason);
+        if (!trace) {
+            fail_start(reason);
+        }
+    }
+    const FrontEndRow* row = choose_front_end(options, message);
+    if (row == nullptr) {
+        fail_start(message);
+    }
+    const std::string snapshot_path = options.snapshot_path;
+    std::string tail = build_command_tail(options.program_arguments);
+    if (!open_machine(std::move(options), std::move(tail), *row, message)) {
+        fail_start(message);
+    }
+    Machine& pc = machine();
+    pc.leave = host::exit_process;
+    pc.trace = std::move(trace);
+    if (!snapshot_path.empty()) {
+        pc.observers.push_back(make_snapshot_observer(snapshot_path));
+    }
+    host::install_signal_handlers();
+}
+
+}  // namespace platform
