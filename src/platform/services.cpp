@@ -99,7 +99,7 @@ void end_frame() {
             // The end of a timed run is a key press like any other: the program leaves by its
             // own path, with the video mode restored and status 0.
             pc.seconds_reached = true;
-            pc.keyboard.push(platform::bios_space);
+            pc.keyboard.push_reserved(platform::bios_space);
         }
     }
 }
