@@ -54,8 +54,11 @@ int64_t monotonic_nanoseconds();
 
 // The one loop that writes everything: through short writes, EINTR and EAGAIN, waiting for the
 // descriptor to take more. Gives up, false, on any other error or once the descriptor has taken
-// nothing for patience_milliseconds. Async-signal-safe, for the restore paths.
-bool write_fully(int descriptor, const char* data, size_t size, int patience_milliseconds) noexcept;
+// nothing for patience_milliseconds, with the error in failure where one is given (0 when the
+// descriptor only stopped taking more). Async-signal-safe, for the restore paths; errno is left
+// as it was.
+bool write_fully(int descriptor, const char* data, size_t size, int patience_milliseconds,
+                 int* failure = nullptr) noexcept;
 
 // The program's writes to standard output (1) and error (2). A stream that takes nothing for
 // two seconds is given up on, so that a message can never keep the program from ending.

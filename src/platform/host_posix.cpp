@@ -232,8 +232,8 @@ int64_t monotonic_nanoseconds() {
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-bool write_fully(int descriptor, const char* data, size_t size,
-                 int patience_milliseconds) noexcept {
+bool write_fully(int descriptor, const char* data, size_t size, int patience_milliseconds,
+                 int* failure) noexcept {
     const int saved_errno = errno;
     int64_t last_progress = milliseconds_now();
     bool complete = true;
@@ -250,11 +250,17 @@ bool write_fully(int descriptor, const char* data, size_t size,
         }
         if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
             complete = false;
+            if (failure != nullptr) {
+                *failure = errno;
+            }
             break;
         }
         const int64_t waited = milliseconds_now() - last_progress;
         if (waited >= patience_milliseconds) {
             complete = false;
+            if (failure != nullptr) {
+                *failure = 0;
+            }
             break;
         }
         pollfd room{descriptor, POLLOUT, 0};

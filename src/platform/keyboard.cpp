@@ -50,18 +50,40 @@ uint16_t bios_code_for_character(unsigned char character) {
     return character;
 }
 
+bool KeyboardBuffer::push(uint16_t code) {
+    if (full()) {
+        return false;
+    }
+    codes_[(oldest_ + count_) % keyboard_buffer_capacity] = code;
+    ++count_;
+    return true;
+}
+
+void KeyboardBuffer::push_reserved(uint16_t code) {
+    if (full()) {
+        codes_[(oldest_ + count_ - 1) % keyboard_buffer_capacity] = code;
+        return;
+    }
+    push(code);
+}
+
+uint16_t KeyboardBuffer::pop_oldest() {
+    uint16_t code = codes_[oldest_];
+    oldest_ = (oldest_ + 1) % keyboard_buffer_capacity;
+    --count_;
+    return code;
+}
+
 uint16_t KeyboardBuffer::pop_code() {
     if (pending_scan_ != 0) {
         uint16_t code = static_cast<uint16_t>(pending_scan_ << 8);
         pending_scan_ = 0;
         return code;
     }
-    if (codes_.empty()) {
+    if (count_ == 0) {
         return 0;
     }
-    uint16_t code = codes_.front();
-    codes_.pop_front();
-    return code;
+    return pop_oldest();
 }
 
 uint8_t KeyboardBuffer::pop_character() {
@@ -70,11 +92,10 @@ uint8_t KeyboardBuffer::pop_character() {
         pending_scan_ = 0;
         return scan;
     }
-    if (codes_.empty()) {
+    if (count_ == 0) {
         return 0;
     }
-    uint16_t code = codes_.front();
-    codes_.pop_front();
+    uint16_t code = pop_oldest();
     uint8_t character = static_cast<uint8_t>(code & 0xFF);
     if (character == 0 || character == 0xE0) {
         // An extended key reaches the console as two characters: this one, then its scan code.
@@ -84,7 +105,8 @@ uint8_t KeyboardBuffer::pop_character() {
 }
 
 void KeyboardBuffer::clear() {
-    codes_.clear();
+    oldest_ = 0;
+    count_ = 0;
     pending_scan_ = 0;
 }
 

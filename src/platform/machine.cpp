@@ -25,6 +25,15 @@ std::unique_ptr<Clock> clock_for(ClockPolicy policy, const Options& options) {
     return std::make_unique<VirtualClock>(start, options.fps);
 }
 
+// An output that could not be written is the program's own failure: status 1, unless the run
+// was already ending with a failure of its own.
+bool output_failed = false;
+
+void report_output_failure(const std::string& error) {
+    output_failed = true;
+    machine().front_end->write_console(2, ("wirescape: " + error + "\n").c_str());
+}
+
 void finish_outputs() {
     Machine& pc = machine();
     if (pc.outputs_finished) {
@@ -34,7 +43,7 @@ void finish_outputs() {
     for (const std::unique_ptr<PictureObserver>& observer : pc.observers) {
         std::string error;
         if (!observer->finish(error)) {
-            pc.front_end->write_console(2, ("wirescape: " + error + "\n").c_str());
+            report_output_failure(error);
         }
     }
 }
@@ -85,13 +94,16 @@ void end_frame() {
     if (!undisturbed || host::ending_signal() != 0) {
         end_for_signal();
     }
+    if (pc.trace && pc.trace->failed()) {
+        finish_and_exit(1);
+    }
     pc.front_end->poll_keys(pc.keyboard, KeyPoll::frame_end);
     if (pc.options.seconds && !pc.seconds_reached &&
         pc.clock->seconds_since_start() >= *pc.options.seconds) {
         // The end of a timed run is a key press like any other: the program leaves by its own
         // path, with the video mode restored and status 0.
         pc.seconds_reached = true;
-        pc.keyboard.push(bios_space);
+        pc.keyboard.push_reserved(bios_space);
     }
 }
 
@@ -115,11 +127,15 @@ void finish_and_exit(int status) {
     if (pc.trace) {
         std::string error;
         if (!pc.trace->finish(error) && pc.front_end) {
-            pc.front_end->write_console(2, ("wirescape: " + error + "\n").c_str());
+            report_output_failure(error);
         }
         pc.trace.reset();
     }
     host::set_fault_restorer(nullptr);
+    if (output_failed && status == 0) {
+        status = 1;
+    }
+    output_failed = false;
     pc.leave(status);
     std::abort();  // leave() never returns
 }

@@ -26,6 +26,8 @@ class TraceSink {
     virtual ~TraceSink() = default;
     // Called once an operation with its line, without the newline.
     virtual void line(const char* text) = 0;
+    // True once a line could not be written: the run then ends, as its trace would lie.
+    virtual bool failed() const { return false; }
     // Called once when the run ends. False, with a one-line reason, when the trace could not be
     // written whole.
     virtual bool finish(std::string& error) = 0;

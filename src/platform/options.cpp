@@ -317,8 +317,9 @@ std::string help_text() {
     }
     text +=
         "\n"
-        "Exit status: 0 after a key, 1 after a switch error or without a suitable\n"
-        "display, 2 after a wrong option, 128 + N after signal N.\n";
+        "Exit status: 0 after a key, 1 after a switch error, without a suitable display,\n"
+        "or when an output could not be written or the display was lost, 2 after a wrong\n"
+        "option, 128 + N after signal N.\n";
     return text;
 }
 

@@ -2,17 +2,13 @@
 // the host's signals.
 #include "platform/start.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "platform/frontends/table.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/options.h"
+#include "platform/output_file.h"
 #include "platform/outputs.h"
 
 namespace platform {
@@ -22,21 +18,6 @@ namespace {
 [[noreturn]] void fail_start(const std::string& message) {
     host::write_console(2, ("wirescape: " + message + "\n").c_str());
     host::exit_process(2);
-}
-
-// Can the file be created? Checked before anything is shown, and left as it was found.
-bool can_create(const std::string& path, std::string& reason) {
-    const bool existed = access(path.c_str(), F_OK) == 0;
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (descriptor < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    close(descriptor);
-    if (!existed) {
-        unlink(path.c_str());
-    }
-    return true;
 }
 
 }  // namespace
@@ -58,8 +39,13 @@ void start(int argc, char** argv) {
             break;
     }
     std::string reason;
-    if (!options.snapshot_path.empty() && !can_create(options.snapshot_path, reason)) {
+    if (!options.snapshot_path.empty() && !check_output_path(options.snapshot_path, reason)) {
         fail_start("cannot create snapshot file '" + options.snapshot_path + "': " + reason);
+    }
+    // Two outputs in one file would spoil each other.
+    if (!options.snapshot_path.empty() && !options.trace_path.empty() &&
+        same_output_file(options.snapshot_path, options.trace_path)) {
+        fail_start("--snapshot and --trace name the same file '" + options.trace_path + "'");
     }
     std::unique_ptr<TraceSink> trace;
     if (!options.trace_path.empty()) {

@@ -91,7 +91,8 @@ TEST_F(MainCycle, AOneColourSceneMostlyGetsAColourCycle) {
         int choice;    // then rand() % 2 or rand() % 5
         int16_t mode;  // the effect picked
     };
-    for (const Case& c : {Case{1, 0, 1}, Case{3, 1, 2}, Case{0, 0, 3}, Case{4, 4, 7}}) {
+    for (const Case& c :
+         {Case{1, 0, 1}, Case{3, 1, 2}, Case{1, 2, 1}, Case{0, 0, 3}, Case{4, 4, 7}}) {
         start(platform::AdapterKind::vga, 18);
         int16_t picked = -1;
         // The effect is recorded as the first frame reads the clock, before it runs.
@@ -106,6 +107,20 @@ TEST_F(MainCycle, AOneColourSceneMostlyGetsAColourCycle) {
         ScriptedRandom random({0, 0, 0, c.quarter, c.choice, 0, 0, 0, 0, 1, 62, 62, 62});
         run_scene_pass();
         EXPECT_EQ(picked, c.mode) << c.quarter << " " << c.choice;
+    }
+}
+
+TEST_F(MainCycle, TheMotionModeIsTheDrawModuloThree) {
+    struct Case {
+        int draw;
+        size_t own_draws;  // steady draws six of its own, sway none, pulse three
+    };
+    for (const Case& c : {Case{2, 3}, Case{3, 6}, Case{4, 0}, Case{32767, 0}}) {
+        start(platform::AdapterKind::cga, 6);
+        ScriptedRandom random({0, 0, 0, 1, 2, 3, 4, c.draw});
+        random.add(std::vector<int>(c.own_draws, 0));
+        run_scene_pass();
+        EXPECT_EQ(random.used(), 8 + c.own_draws) << "draw " << c.draw;
     }
 }
 

@@ -142,6 +142,33 @@ TEST_F(HeadlessRun, InputThatEndsWhileAKeyIsAwaitedEndsTheRun) {
     EXPECT_EQ(lines.back(), "select_video_mode -1");
 }
 
+TEST_F(HeadlessRun, TheVirtualClockGoesBackToZeroAtMidnightAndRunsOn) {
+    auto run = run_program(
+        {"--display=headless", "--seed=7", "--time=23:59:58", "--seconds=5", "--trace=" + trace});
+    ASSERT_EQ(run.status, 0) << run.error;
+    std::vector<long> counts;
+    const std::string prefix = "read_clock_ticks -> ";
+    for (const std::string& line : read_lines(trace)) {
+        if (starts_with(line, prefix)) {
+            counts.push_back(std::stol(line.substr(prefix.size())));
+        }
+    }
+    ASSERT_GT(counts.size(), 200u);
+    // 23:59:58 is count 1573003; the last count of the day is 1573039.
+    EXPECT_GE(counts.front(), 1573003);
+    auto wrap = std::adjacent_find(counts.begin(), counts.end(),
+                                   [](long before, long after) { return after < before; });
+    ASSERT_NE(wrap, counts.end()) << "the count never went back to 0";
+    EXPECT_GE(*wrap, 1573038);
+    EXPECT_LE(*wrap, 1573039);
+    EXPECT_LE(*(wrap + 1), 2);
+    // Once only, and on from there: 3 seconds after midnight is count 54.
+    EXPECT_TRUE(std::is_sorted(counts.begin(), wrap + 1));
+    EXPECT_TRUE(std::is_sorted(wrap + 1, counts.end()));
+    EXPECT_GE(counts.back(), 53);
+    EXPECT_LE(counts.back(), 55);
+}
+
 TEST(HeadlessStartUp, MessagesGoToStandardErrorExactly) {
     struct Case {
         std::vector<std::string> arguments;

@@ -70,12 +70,21 @@ TEST_F(Motion, EveryModeReturnsUnturnedWhenTheFirstFrameEndsTheScene) {
 }
 
 TEST_F(Motion, SteadyTurnsEachAxisByItsSignedDivisor) {
-    ScriptedRandom random({0, 1, 2, 1, 0, 1});
-    run(motion_steady, 2);
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_NEAR(final_angles.x, 0.1 - 2 * degree, 1e-12);
-    EXPECT_NEAR(final_angles.y, 0.2 + 2 * degree / 2, 1e-12);
-    EXPECT_NEAR(final_angles.z, 0.3 - 2 * degree / 3, 1e-12);
+    struct Case {
+        std::vector<int> draws;  // three divisors, then three signs
+        double divisor_x, divisor_y, divisor_z;
+    };
+    for (const Case& c : {Case{{0, 1, 2, 1, 0, 1}, -1, 2, -3},
+                          // Draws above the modulus keep only their remainder.
+                          Case{{3, 4, 32767, 3, 4, 32767}, -1, 2, -2}}) {
+        seen.clear();
+        ScriptedRandom random(c.draws);
+        run(motion_steady, 2);
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_NEAR(final_angles.x, 0.1 + 2 * degree / c.divisor_x, 1e-12) << c.draws[0];
+        EXPECT_NEAR(final_angles.y, 0.2 + 2 * degree / c.divisor_y, 1e-12) << c.draws[0];
+        EXPECT_NEAR(final_angles.z, 0.3 + 2 * degree / c.divisor_z, 1e-12) << c.draws[0];
+    }
 }
 
 TEST_F(Motion, SteadyAtTheCapTurnsThreeDegreesAFrame) {

@@ -40,6 +40,96 @@ TEST(KeyboardBuffer, WholeCodesComeOutInOrder) {
               (std::vector<uint16_t>{platform::bios_up, platform::bios_enter, platform::bios_f12}));
 }
 
+// Distinct codes a, b, c, ... so that a lost or reordered key shows.
+uint16_t letter_key(int index) {
+    return platform::bios_code_for_character(static_cast<unsigned char>('a' + index));
+}
+
+std::vector<uint16_t> letter_keys(int first, int count) {
+    std::vector<uint16_t> codes;
+    for (int index = first; index < first + count; ++index) {
+        codes.push_back(letter_key(index));
+    }
+    return codes;
+}
+
+// Keys already typed and read move the ring's start, so that some rows wrap around its end.
+void advance_ring(KeyboardBuffer& keyboard, int keys_read) {
+    for (int index = 0; index < keys_read; ++index) {
+        keyboard.push(platform::bios_enter);
+        keyboard.pop_code();
+    }
+}
+
+TEST(KeyboardBuffer, HoldsFifteenKeysAndDropsTheRest) {
+    struct Case {
+        int keys_read_before;
+        int fill;
+    };
+    for (const Case& c : {Case{0, 0}, Case{0, 1}, Case{0, 14}, Case{0, 15}, Case{9, 7}, Case{9, 14},
+                          Case{14, 15}}) {
+        KeyboardBuffer keyboard;
+        advance_ring(keyboard, c.keys_read_before);
+        for (int index = 0; index < c.fill; ++index) {
+            ASSERT_TRUE(keyboard.push(letter_key(index)));
+        }
+        EXPECT_EQ(keyboard.room(), platform::keyboard_buffer_capacity - c.fill);
+        EXPECT_EQ(keyboard.full(), c.fill == platform::keyboard_buffer_capacity);
+        // The next key is kept while there is room; the 16th is lost and leaves the rest alone.
+        bool kept = c.fill < platform::keyboard_buffer_capacity;
+        EXPECT_EQ(keyboard.push(letter_key(c.fill)), kept);
+        EXPECT_EQ(drain_codes(keyboard), letter_keys(0, c.fill + (kept ? 1 : 0)))
+            << "fill " << c.fill << " after " << c.keys_read_before << " read";
+        EXPECT_EQ(keyboard.room(), platform::keyboard_buffer_capacity);
+    }
+}
+
+TEST(KeyboardBuffer, AHalfReadExtendedKeyIsFinishedWhenTheBufferRefills) {
+    KeyboardBuffer keyboard;
+    keyboard.push(platform::bios_end);
+    for (int index = 0; index < platform::keyboard_buffer_capacity - 1; ++index) {
+        keyboard.push(letter_key(index));
+    }
+    ASSERT_TRUE(keyboard.full());
+    EXPECT_EQ(keyboard.pop_character(), 0);
+    // The End key has left the buffer; its scan code still waits outside it.
+    EXPECT_EQ(keyboard.room(), 1);
+    EXPECT_TRUE(keyboard.push(letter_key(14)));
+    EXPECT_FALSE(keyboard.push(letter_key(15)));
+    EXPECT_EQ(keyboard.pop_character(), 0x4F);
+    for (int index = 0; index < platform::keyboard_buffer_capacity; ++index) {
+        EXPECT_EQ(keyboard.pop_character(), 'a' + index);
+    }
+    EXPECT_FALSE(keyboard.character_waiting());
+
+    // Read whole, a half-read key comes out as its scan code before the next key.
+    keyboard.push(platform::bios_left);
+    keyboard.push(letter_key(0));
+    EXPECT_EQ(keyboard.pop_character(), 0);
+    EXPECT_EQ(drain_codes(keyboard), (std::vector<uint16_t>{platform::bios_left, letter_key(0)}));
+}
+
+TEST(KeyboardBuffer, AReservedKeyTakesTheNewestPlaceWhenFull) {
+    struct Case {
+        int fill;
+        std::vector<uint16_t> codes;
+    };
+    std::vector<uint16_t> kept_then_space = letter_keys(0, 14);
+    kept_then_space.push_back(platform::bios_space);
+    std::vector<uint16_t> three_then_space = letter_keys(0, 3);
+    three_then_space.push_back(platform::bios_space);
+    for (const Case& c :
+         {Case{15, kept_then_space}, Case{3, three_then_space}, Case{0, {platform::bios_space}}}) {
+        KeyboardBuffer keyboard;
+        advance_ring(keyboard, 5);
+        for (int index = 0; index < c.fill; ++index) {
+            keyboard.push(letter_key(index));
+        }
+        keyboard.push_reserved(platform::bios_space);
+        EXPECT_EQ(drain_codes(keyboard), c.codes) << "fill " << c.fill;
+    }
+}
+
 TEST(KeyboardBuffer, CharactersGetTheirUsKeyboardScanCodes) {
     struct Case {
         unsigned char character;

@@ -75,6 +75,19 @@ TEST_F(FrameStep, ProjectsInPerspectiveAndTruncatesTowardZero) {
     EXPECT_EQ(screen_x[2], 0);
 }
 
+TEST_F(FrameStep, ACoordinateBeyondSixteenBitsKeepsItsLowSixteenBits) {
+    // Far off the screen the 32-bit result wraps into 16 bits rather than stopping at the edge.
+    perspective = 0.0;
+    add_vertex(300.0, 300.0, 0.0);
+    add_vertex(-300.0, 0.0, 0.0);
+    frame_step(0);
+    // 300 x 2399 / 20 + 320 + 0.5 truncates to 36305, stored as 36305 - 65536.
+    EXPECT_EQ(screen_x[0], -29231);
+    // 240 - 35985 + 0.5 truncates toward zero to -35744, stored as -35744 + 65536.
+    EXPECT_EQ(screen_y[0], 29792);
+    EXPECT_EQ(screen_x[1], 29872);  // -35664 + 65536
+}
+
 TEST_F(FrameStep, RotatesAboutXThenYThenZ) {
     // A quarter turn about X takes +y to -z (toward the viewer); a quarter turn about Z then
     // takes +x to -y on screen. Each axis is checked against the order the frame applies them.
@@ -99,11 +112,13 @@ TEST_F(FrameStep, ErasesOnlyChangedLinesAndDrawsEveryLineInEdgeOrder) {
     add_edge(0, 1, 3);
     add_edge(2, 3, 5);
     add_edge(0, 2, 7);
+    add_edge(1, 3, 9);
     frame_step(0);
-    LineRecord first[3] = {old_lines[0], old_lines[1], old_lines[2]};
-    ASSERT_EQ(old_line_count, 3);
+    LineRecord first[4] = {old_lines[0], old_lines[1], old_lines[2], old_lines[3]};
+    ASSERT_EQ(old_line_count, 4);
 
-    // The next frame has two edges; the second one's line has moved.
+    // The next frame has two edges; the second one's line has moved. The two old lines beyond
+    // them are erased first, in ascending order.
     machine.trace.clear();
     edge_count = 2;
     vertex_y[3] = -0.75;
@@ -111,9 +126,10 @@ TEST_F(FrameStep, ErasesOnlyChangedLinesAndDrawsEveryLineInEdgeOrder) {
     LineRecord moved = new_lines[1];
     ASSERT_FALSE(moved == first[1]);
     std::vector<std::string> expected = {
-        "set_draw_colour 0", move_line(first[2]), draw_line(first[2]), "set_draw_colour 3",
-        move_line(first[0]), draw_line(first[0]), "set_draw_colour 0", move_line(first[1]),
-        draw_line(first[1]), "set_draw_colour 5", move_line(moved),    draw_line(moved),
+        "set_draw_colour 0", move_line(first[2]), draw_line(first[2]), move_line(first[3]),
+        draw_line(first[3]), "set_draw_colour 3", move_line(first[0]), draw_line(first[0]),
+        "set_draw_colour 0", move_line(first[1]), draw_line(first[1]), "set_draw_colour 5",
+        move_line(moved),    draw_line(moved),
     };
     EXPECT_EQ(drawing(), expected);
     EXPECT_EQ(old_line_count, 2);
@@ -211,6 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
         PacingCase{"same_tick_keeps_step", 1000, 1000, 5, 9, 0.5, 5, 0.5, 1},
         PacingCase{"average_over_frames", 1000, 1002, 10, 39, 1.0, 12, 12.0 / 40.0, 1},
         PacingCase{"midnight_counts_one_tick", 1573039, 0, 10, 4, 1.0, 11, 11.0 / 5.0, 1},
+        // However far the count moved across midnight, the frame counts one tick.
+        PacingCase{"midnight_counts_one_tick_however_far", 1573037, 2, 10, 4, 1.0, 11, 11.0 / 5.0,
+                   1},
         PacingCase{"capped_at_three_degrees", 1000, 1010, 0, 0, 1.0, 10, 3.0, 1},
         PacingCase{"exactly_three_degrees", 1000, 1003, 0, 0, 1.0, 3, 3.0, 1},
         PacingCase{"at_the_limit_runs_on", 1000, 1001, 545, 999, 1.0, 546, 546.0 / 1000.0, 1},

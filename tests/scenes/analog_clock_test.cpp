@@ -108,6 +108,57 @@ TEST_F(AnalogClockTest, NumeralsStandAtTwelveThreeSixAndNine) {
     }
 }
 
+// The shape test above cannot see a point moved within its numeral: each point and stroke is
+// checked against the drawing of the four numerals, point by point.
+TEST_F(AnalogClockTest, NumeralPointsAndStrokesAreThoseOfTheDrawing) {
+    struct Point {
+        double x, y;
+    };
+    const Point points[26] = {// 12: the one, then the two from its top left corner
+                              {-0.06, 1.16},
+                              {-0.06, 1.04},
+                              {-0.02, 1.16},
+                              {0.06, 1.16},
+                              {0.06, 1.1},
+                              {-0.02, 1.1},
+                              {-0.02, 1.04},
+                              {0.06, 1.04},
+                              // 3: three bars from the left, joined on the right
+                              {1.06, 0.06},
+                              {1.14, 0.06},
+                              {1.06, 0},
+                              {1.14, 0},
+                              {1.06, -0.06},
+                              {1.14, -0.06},
+                              // 6: from its top right corner round to the middle bar
+                              {0.04, -1.04},
+                              {-0.04, -1.04},
+                              {-0.04, -1.16},
+                              {0.04, -1.16},
+                              {0.04, -1.1},
+                              {-0.04, -1.1},
+                              // 9: from its bottom left corner up and round to the middle bar
+                              {-1.14, -0.06},
+                              {-1.06, -0.06},
+                              {-1.06, 0.06},
+                              {-1.14, 0.06},
+                              {-1.14, 0},
+                              {-1.06, 0}};
+    const int strokes[20][2] = {{0, 1},   {2, 3},   {3, 4},   {4, 5},   {5, 6},
+                                {6, 7},   {8, 9},   {10, 11}, {12, 13}, {9, 13},
+                                {14, 15}, {15, 16}, {16, 17}, {17, 18}, {18, 19},
+                                {20, 21}, {21, 22}, {22, 23}, {23, 24}, {24, 25}};
+    for (int k = 0; k < 26; ++k) {
+        EXPECT_NEAR(vertex_x[11 + k], points[k].x, 1e-15) << "dial point " << k;
+        EXPECT_NEAR(vertex_y[11 + k], points[k].y, 1e-15) << "dial point " << k;
+        EXPECT_EQ(vertex_z[11 + k], 0.0) << "dial point " << k;
+    }
+    for (int k = 0; k < 20; ++k) {
+        EXPECT_EQ(edge_from[10 + k], 11 + strokes[k][0]) << "stroke " << k;
+        EXPECT_EQ(edge_to[10 + k], 11 + strokes[k][1]) << "stroke " << k;
+    }
+}
+
 TEST_F(AnalogClockTest, AtMidnightEveryHandPointsToTwelve) {
     last_ticks = 0;
     animate_analog_clock();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/bios_clock.h"
 #include "scene_checks.h"
 
 namespace {
@@ -37,6 +38,24 @@ TEST_F(TimeOfDayTest, SplitsTheTickCountIntoHoursMinutesAndSeconds) {
         EXPECT_NEAR(clock_hours, time.hours, time.tolerance);
         EXPECT_NEAR(clock_minutes, time.minutes, time.tolerance);
         EXPECT_NEAR(clock_seconds, time.seconds, time.tolerance);
+    }
+}
+
+// The count the platform reports at a moment of the day, which the clocks then read back: whole
+// ticks at 1193180 / 65536 a second, the fraction dropped, and the last 2 milliseconds of the
+// day, past the day's 1573040th tick, still on the last count.
+TEST_F(TimeOfDayTest, TheBiosCountAtAMomentOfTheDay) {
+    struct Case {
+        double seconds_of_day;
+        int32_t ticks;
+    };
+    for (const Case& c : {Case{0.0, 0}, Case{3.0, 54}, Case{3600.0, 65543}, Case{43200.0, 786520},
+                          Case{86399.95, last_tick_of_day}, Case{86399.999, last_tick_of_day}}) {
+        SCOPED_TRACE(::testing::Message() << c.seconds_of_day << " s");
+        EXPECT_EQ(platform::bios_ticks_at(c.seconds_of_day), c.ticks);
+        last_ticks = c.ticks;
+        read_time_of_day();
+        EXPECT_LE(clock_hours * 3600.0, c.seconds_of_day);
     }
 }
 

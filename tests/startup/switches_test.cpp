@@ -140,6 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         // However long the number, it never wraps around into the range.
         RejectedCase{" /T4294967301\r",
                      " /T4294967301\n" + caret_at(12, "Valid range is 5 thru 120")},
+        // A number that starts with its range's maximum still grows past it.
+        RejectedCase{" /W3000\r", " /W3000\n" + caret_at(6, "Valid range is 50 thru 300")},
+        RejectedCase{" /D200\r", " /D200\n" + caret_at(5, "Valid range is 0 thru 20")},
         RejectedCase{" /T 1 2 1  \r", " /T 1 2 1  \n" + caret_at(8, "Valid range is 5 thru 120")},
         RejectedCase{" /W49\r", " /W49\n" + caret_at(4, "Valid range is 50 thru 300")},
         RejectedCase{" /W301\r", " /W301\n" + caret_at(5, "Valid range is 50 thru 300")},

@@ -26,10 +26,13 @@ class HeadlessFrontEnd final : public FrontEnd {
     bool wait_for_retrace() override { return host::ending_signal() == 0; }
 
     void poll_keys(KeyboardBuffer& keyboard, KeyPoll) override {
-        while (input_open_ && readable(0)) {
-            read_some();
-        }
         decode_headless_keys(pending_, !input_open_, keyboard);
+        // Input is read only while the buffer has room for what it brings, so an endless input
+        // is taken no faster than the program takes its keys.
+        while (input_open_ && !keyboard.full() && !holds_a_key() && readable(0)) {
+            read_some();
+            decode_headless_keys(pending_, !input_open_, keyboard);
+        }
     }
 
     bool wait_for_key(KeyboardBuffer& keyboard) override {
@@ -46,6 +49,9 @@ class HeadlessFrontEnd final : public FrontEnd {
             }
         }
     }
+
+    // More than the start of an escape sequence waits to be decoded.
+    bool holds_a_key() const { return pending_.size() > 2; }
 
   private:
     // Waits up to timeout milliseconds (-1: for ever) for standard input or a signal.
@@ -108,7 +114,7 @@ std::unique_ptr<FrontEnd> make_no_display_front_end() {
 
 void decode_headless_keys(std::string& pending, bool at_end, KeyboardBuffer& keyboard) {
     size_t used = 0;
-    while (used < pending.size()) {
+    while (used < pending.size() && !keyboard.full()) {
         unsigned char byte = static_cast<unsigned char>(pending[used]);
         if (byte == 0x1B) {
             size_t left = pending.size() - used;
