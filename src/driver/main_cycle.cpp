@@ -53,9 +53,9 @@ void run_scene_pass() {
         // A one-colour scene mostly gets a colour cycle; a scene of several colours always gets
         // one of the effects that colour its entries once.
         if (colour_count == 1 && random_number() % 4 != 0) {
-            palette_mode = static_cast<int16_t>(random_number() % 2 + 1);
+            palette_mode = static_cast<int16_t>(random_number() % 2 + palette_folded_cycle);
         } else {
-            palette_mode = static_cast<int16_t>(random_number() % 5 + 3);
+            palette_mode = static_cast<int16_t>(random_number() % 5 + palette_random_colours);
         }
     }
 

@@ -36,6 +36,12 @@ extern int16_t fixed_edge_count;
 extern int16_t colour_count;
 // 0 none, 1 digital clock, 2 analog clock, 3 hand mixer, 4 box fan. Written by every builder.
 extern int16_t scene_animator;
+// What scene_animator names: the animator the frame step calls before each frame.
+inline constexpr int16_t animator_none = 0;
+inline constexpr int16_t animator_digital_clock = 1;
+inline constexpr int16_t animator_analog_clock = 2;
+inline constexpr int16_t animator_hand_mixer = 3;
+inline constexpr int16_t animator_box_fan = 4;
 
 // --- Rotation and pacing ---
 
@@ -77,6 +83,16 @@ extern DisplayConfig display_config;
 // 0 none, 1 to 7 the palette effect run after each frame. Written by the main cycle at scene
 // start and by the one-shot effects, which switch themselves off.
 extern int16_t palette_mode;
+// What palette_mode names: the palette effect palette_step runs, or none. The first two change
+// entry 1 every frame; the others colour every entry once.
+inline constexpr int16_t palette_none = 0;
+inline constexpr int16_t palette_folded_cycle = 1;
+inline constexpr int16_t palette_clipped_cycle = 2;
+inline constexpr int16_t palette_random_colours = 3;
+inline constexpr int16_t palette_clipped_spread = 4;
+inline constexpr int16_t palette_folded_spread = 5;
+inline constexpr int16_t palette_two_channel_ramp = 6;
+inline constexpr int16_t palette_shaded_hue = 7;
 // The angle that drives the palette effects. Written by the main cycle and the effects.
 extern double palette_phase;
 

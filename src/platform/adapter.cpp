@@ -293,9 +293,10 @@ void Adapter::forget_colour_extents() {
 }
 
 void Adapter::mark_line(const DrawnSegment& drawn, uint8_t colour) {
-    // Every pixel set lies within one pixel of the straight line between the two ends (the
-    // walk rounds to the nearest, and the ends are themselves rounded), so each band takes the
-    // columns that line crosses over its rows, half a row beyond them each way, widened by two.
+    // Every pixel set lies within one row or column of the straight line between the two ends
+    // (the walk rounds to the nearest, and the ends are themselves rounded), so each band takes
+    // the columns that line crosses over its rows and a row and a half beyond them each way
+    // (which, on a line that is mostly across, is many columns), widened by two.
     int top_x = drawn.first_x, top_y = drawn.first_y;
     int bottom_x = drawn.last_x, bottom_y = drawn.last_y;
     if (top_y > bottom_y) {
@@ -310,9 +311,9 @@ void Adapter::mark_line(const DrawnSegment& drawn, uint8_t colour) {
     for (int band = top_y / change_band_rows; band <= bottom_y / change_band_rows; ++band) {
         int from = top_x, to = bottom_x;
         if (rise > 0) {
-            const int first_half_rows = std::max(0, 2 * (band * change_band_rows - top_y) - 1);
+            const int first_half_rows = std::max(0, 2 * (band * change_band_rows - top_y) - 3);
             const int last_half_rows = std::min(
-                2 * rise, 2 * (band * change_band_rows + change_band_rows - 1 - top_y) + 1);
+                2 * rise, 2 * (band * change_band_rows + change_band_rows - 1 - top_y) + 3);
             from = top_x + static_cast<int>((first_half_rows * run_per_half_row) >> 16);
             to = top_x + static_cast<int>((last_half_rows * run_per_half_row) >> 16);
         }

@@ -1,6 +1,7 @@
 #include "platform/testing.h"
 
 #include <memory>
+#include <stdexcept>
 
 #include "platform/frontends/table.h"
 #include "platform/machine.h"
@@ -46,7 +47,9 @@ void start_in_process(const Options& options, const std::string& command_tail_te
     Options copy = options;
     copy.keys_from_standard_input = false;
     std::string message;
-    open_machine(copy, command_tail_text, *find_front_end("headless"), message);
+    if (!open_machine(copy, command_tail_text, *find_front_end("headless"), message)) {
+        throw std::runtime_error("the headless front-end did not open: " + message);
+    }
     machine().leave = throw_exit;
 }
 

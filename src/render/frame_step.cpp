@@ -13,16 +13,16 @@ namespace {
 
 void run_animator() {
     switch (scene_animator) {
-        case 1:
+        case animator_digital_clock:
             animate_digital_clock();
             break;
-        case 2:
+        case animator_analog_clock:
             animate_analog_clock();
             break;
-        case 3:
+        case animator_hand_mixer:
             animate_hand_mixer();
             break;
-        case 4:
+        case animator_box_fan:
             animate_box_fan();
             break;
         default:
@@ -132,7 +132,7 @@ void advance_scene_clock() {
             static_cast<double>(elapsed_ticks) * degree / static_cast<double>(frame_count);
         angle_step = average >= max_step ? max_step : average;
     }
-    if (palette_mode != 0) {
+    if (palette_mode != palette_none) {
         palette_step();
     }
     last_ticks = now;

@@ -96,33 +96,33 @@ void shaded_hue() {
 
 void palette_step() {
     switch (palette_mode) {
-        case 1:
+        case palette_folded_cycle:
             set_palette_colour(1, folded_rainbow(palette_phase));
             break;
-        case 2:
+        case palette_clipped_cycle:
             set_palette_colour(1, clipped_rainbow(palette_phase));
             break;
-        case 3:
+        case palette_random_colours:
             random_colours();
             break;
-        case 4:
+        case palette_clipped_spread:
             rainbow_spread(clipped_rainbow);
             break;
-        case 5:
+        case palette_folded_spread:
             rainbow_spread(folded_rainbow);
             break;
-        case 6:
+        case palette_two_channel_ramp:
             two_channel_ramp();
             break;
-        case 7:
+        case palette_shaded_hue:
             shaded_hue();
             break;
         default:
             break;
     }
     // The colours of effects 3 to 7 are given once, in the scene's first frame.
-    if (palette_mode >= 3 && palette_mode <= 7) {
-        palette_mode = 0;
+    if (palette_mode >= palette_random_colours && palette_mode <= palette_shaded_hue) {
+        palette_mode = palette_none;
     }
     palette_phase = palette_phase + angle_step / 4.0;
 }

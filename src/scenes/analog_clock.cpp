@@ -64,7 +64,7 @@ void build_analog_clock() {
     colour_count = 5;
     edge_count = hand_outline_links;
     vertex_count = 0;
-    scene_animator = 2;
+    scene_animator = animator_analog_clock;
 
     // The two outlines close over link entries 0 to 3 and 4 to 7 with no offset.
     for (int link = 0; link < hand_outline_links; ++link) {

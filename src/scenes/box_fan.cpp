@@ -49,7 +49,7 @@ void build_box_fan() {
     const int blades = blade_count;
     edge_count = 0;
     vertex_count = 0;
-    scene_animator = 4;
+    scene_animator = animator_box_fan;
     colour_count = blade_colour;
 
     // Each blade runs from one side of the hub polygon out to its two tip corners.

@@ -21,7 +21,7 @@ void build_cube_nest() {
     colour_count = 0;
     edge_count = 0;
     vertex_count = 0;
-    scene_animator = 0;
+    scene_animator = animator_none;
     edge_count = static_cast<int16_t>(edges_per_cube * cubes);
 
     for (int cube = 0; cube < cubes; ++cube) {

@@ -70,7 +70,7 @@ void build_digital_clock() {
     colour_count = 3;
     edge_count = 0;
     vertex_count = box_first_vertex;
-    scene_animator = 1;
+    scene_animator = animator_digital_clock;
 
     double cell_right = first_cell_right;
     for (int position = 0; position < digit_position_count; ++position) {

@@ -26,7 +26,7 @@ void build_globe() {
     colour_count = globe_colour;
     edge_count = 0;
     vertex_count = 0;
-    scene_animator = 0;
+    scene_animator = animator_none;
 
     const double ring_step = pi / bands;
     const double point_step = two_pi / points;

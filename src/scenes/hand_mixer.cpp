@@ -66,7 +66,7 @@ void set_edge(int edge, int from, int to, int16_t colour) {
 void build_hand_mixer() {
     edge_count = lever_point_count;
     vertex_count = 0;
-    scene_animator = 3;
+    scene_animator = animator_hand_mixer;
     colour_count = lever_colour;
 
     for (int link = 0; link < lever_point_count; ++link) {

@@ -21,7 +21,7 @@ void build_star_burst() {
     colour_count = static_cast<int16_t>(random_number() % 15 + 1);
     edge_count = 0;
     vertex_count = 0;
-    scene_animator = 0;
+    scene_animator = animator_none;
 
     const double waves_per_turn = (random_number() % 9 + 1) / 10.0 + 1.0;
     const int16_t segments = static_cast<int16_t>((random_number() % 9) * 5 + 10);

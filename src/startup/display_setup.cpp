@@ -22,11 +22,6 @@ constexpr VideoChoice video_choices[video_choice_count] = {
     {monitor_colour, mode_640x200x2, 240},
 };
 
-constexpr int16_t min_depth = 0;
-constexpr int16_t max_depth = 20;
-constexpr int16_t min_width = 50;
-constexpr int16_t max_width = 300;
-
 // Cube and text share one entry, made white whatever the mode's default palette holds there.
 constexpr int16_t cube_colour = 1;
 constexpr uint32_t white = 0x003F3F3F;

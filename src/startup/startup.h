@@ -4,6 +4,12 @@
 
 #include <cstdint>
 
+// The ranges of /D and /W, which the adjustment screen keeps to as well.
+inline constexpr int16_t min_depth = 0;
+inline constexpr int16_t max_depth = 20;
+inline constexpr int16_t min_width = 50;
+inline constexpr int16_t max_width = 300;
+
 // Room for the longest command tail (127 characters) and for the caret line that replaces it
 // after an error: up to 126 blanks, "^ ", a message of at most 37 characters and the NUL.
 inline constexpr int command_line_size = 208;

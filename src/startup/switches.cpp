@@ -17,12 +17,8 @@ namespace {
 constexpr int max_tail_length = 127;
 constexpr char tail_end = '\r';
 
-constexpr int16_t min_depth = 0;
-constexpr int16_t max_depth = 20;
 constexpr int16_t min_seconds = 5;
 constexpr int16_t max_seconds = 120;
-constexpr int16_t min_width = 50;
-constexpr int16_t max_width = 300;
 
 constexpr double ticks_per_second = 18.2;
 
