@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds wirescape and runs the whole test suite: once as built for
-# users, once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# users, once more under AddressSanitizer and UndefinedBehaviorSanitizer, and then each fuzz
+# harness for a fixed number of inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -14,3 +15,7 @@ bash tools/build.sh build-sanitize -DWIRESCAPE_SANITIZE=ON -DWIRESCAPE_BENCHMARK
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS=suppressions="$PWD/tools/lsan-suppressions.txt":print_suppressions=0 \
     ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# The fuzz harnesses, each from its seeds for the same fixed inputs every time (a few seconds);
+# an input that breaks one fails the suite.
+bash tools/fuzz.sh --runs=50000
