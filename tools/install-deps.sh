@@ -10,6 +10,8 @@ packages=(
     libpng-dev libsdl2-dev libncurses-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # the libFuzzer harnesses: clang and its fuzzer and sanitizer runtimes
+    clang-14 libclang-rt-14-dev
     # the real front-ends under test: a terminal multiplexer, a virtual X server and its tools
     tmux xvfb xdotool x11-utils xauth
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds wirescape and runs the whole test suite: once as built for
-# users, once more under AddressSanitizer and UndefinedBehaviorSanitizer, and once as built for
-# servers without a desktop (no window front-end, no SDL2).
+# users, once more under AddressSanitizer and UndefinedBehaviorSanitizer, once as built for
+# servers without a desktop (no window front-end, no SDL2), and then each fuzz harness for a
+# fixed number of inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -19,3 +20,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # The build for servers: everything but the window, and a program that links no SDL2.
 bash tools/build.sh build-no-window -DWIRESCAPE_WINDOW=OFF -DWIRESCAPE_BENCHMARKS=OFF
 ctest --test-dir build-no-window --output-on-failure -j "$jobs"
+
+# The fuzz harnesses, each from its seeds for the same fixed inputs every time (a few seconds);
+# an input that breaks one fails the suite.
+bash tools/fuzz.sh --runs=50000

@@ -32,10 +32,12 @@ bool choose(std::string_view value, const std::pair<const char*, Enum> (&choices
     return false;
 }
 
-// A whole decimal number from low to high, nothing else around it.
+// A whole decimal number from low to high, nothing else around it. Leading zeros may be as
+// many as they like: the value stops at the first digit that takes it past high, long before
+// it could overflow.
 bool whole_number(std::string_view value, unsigned long long low, unsigned long long high,
                   unsigned long long& result) {
-    if (value.empty() || value.size() > 20) {
+    if (value.empty()) {
         return false;
     }
     result = 0;
@@ -176,7 +178,9 @@ bool apply_scale(std::string_view value, Options& options) {
 
 bool apply_window_id(std::string_view value, Options& options) {
     std::string text(value);
-    if (text.empty() || text[0] == '-' || text[0] == '+') {
+    // strtoull would also take leading blanks and a sign, and " -1" would wrap to the largest
+    // id; an id is written as a number and nothing else.
+    if (text.empty() || text[0] < '0' || text[0] > '9') {
         return false;
     }
     char* end = nullptr;

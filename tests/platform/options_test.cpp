@@ -41,6 +41,17 @@ TEST(Options, TakesTheEmulatedPcsOptionsOutAndLeavesTheSwitches) {
     EXPECT_EQ(options.program_arguments, (std::vector<std::string>{"/T5", "/s", "/D", "3"}));
 }
 
+TEST(Options, NumbersMayHaveAnyNumberOfLeadingZeros) {
+    const std::string zeros(24, '0');
+    const std::string fps = "--fps=" + zeros + "30";
+    const std::string seed = "--seed=" + zeros + "4294967295";
+    Options options;
+    std::string message;
+    ASSERT_EQ(parse({fps.c_str(), seed.c_str()}, options, message), ParseOutcome::run) << message;
+    EXPECT_EQ(options.fps, 30);
+    EXPECT_EQ(options.seed, 4294967295u);
+}
+
 TEST(Options, WrongOptionsNameTheOption) {
     struct Case {
         std::vector<const char*> arguments;
@@ -61,6 +72,8 @@ TEST(Options, WrongOptionsNameTheOption) {
              {{"--time=1:00:00", "--display=headless"}, "'--time'"},
              {{"--snapshot="}, "'--snapshot'"},
              {{"--window-id=0"}, "'--window-id'"},
+             {{"--window-id= -1"}, "'--window-id'"},
+             {{"--window-id= 42"}, "'--window-id'"},
              {{"--help=yes"}, "'--help'"},
          }) {
         Options options;

@@ -14,6 +14,7 @@ namespace {
 using platform::KeyboardBuffer;
 using platform::terminal::escape_wait_nanoseconds;
 using platform::terminal::InputParser;
+using TerminalKeys = std::vector<std::pair<std::string, uint16_t>>;
 
 constexpr int64_t millisecond = 1000000;
 
@@ -27,7 +28,7 @@ std::vector<uint16_t> drain(KeyboardBuffer& keyboard) {
 
 // Feeds the reads one millisecond apart, then lets any wait run out.
 std::vector<uint16_t> keys_of(const std::vector<std::string>& reads,
-                              std::vector<std::pair<std::string, uint16_t>> terminal_keys = {}) {
+                              TerminalKeys terminal_keys = {}) {
     InputParser parser(std::move(terminal_keys));
     KeyboardBuffer keyboard;
     int64_t now = 1000 * millisecond;
@@ -65,6 +66,8 @@ TEST(TerminalInput, CharactersGetTheirBiosCodes) {
         {"Ctrl+C is a key like any other", {"\x03"}, {0x2E03}},
         {"Ctrl+Z too", {"\x1a"}, {0x2C1A}},
         {"Ctrl+@ sends NUL", {std::string(1, '\0')}, {0x0300}},
+        {"Enter in xterm's modifyOtherKeys form", {"\x1b[27;5;13~"}, {0x1C0D}},
+        {"Enter in the CSI u form", {"\x1b[13u"}, {0x1C0D}},
     });
 }
 
@@ -115,24 +118,45 @@ TEST(TerminalInput, RepliesAndReportsAreNoKeys) {
     });
 }
 
-TEST(TerminalInput, ALoneEscapeIsAKeyOnlyOnceNothingFollows) {
-    InputParser parser;
-    KeyboardBuffer keyboard;
-    const int64_t start = 5000 * millisecond;
-    parser.feed("\x1b", 1, start, keyboard);
-    EXPECT_EQ(parser.deadline(), start + escape_wait_nanoseconds);
-    parser.expire(start + escape_wait_nanoseconds - millisecond, keyboard);
-    EXPECT_FALSE(keyboard.code_waiting());
-    parser.expire(start + escape_wait_nanoseconds, keyboard);
-    EXPECT_EQ(drain(keyboard), std::vector<uint16_t>{0x011B});
-    EXPECT_EQ(parser.deadline(), -1);
+struct WaitCase {
+    const char* name;
+    TerminalKeys terminal_keys;
+    std::string first;  // bytes that may begin a longer key
+    std::string rest;
+    std::vector<uint16_t> joined;  // when the rest comes within the wait
+    std::vector<uint16_t> apart;   // when it comes after
+};
 
-    // Escape, then a key typed well after it: two keys.
-    parser.feed("\x1b", 1, start, keyboard);
-    parser.expire(start + 60 * millisecond, keyboard);
-    parser.feed("[", 1, start + 61 * millisecond, keyboard);
-    parser.expire(start + 200 * millisecond, keyboard);
-    EXPECT_EQ(drain(keyboard), (std::vector<uint16_t>{0x011B, 0x1A5B}));
+TEST(TerminalInput, BytesThatMayBeginALongerKeyWaitUntilNothingFollows) {
+    const std::vector<WaitCase> cases = {
+        {"a lone Escape", {}, "\x1b", "[A", {0x4800}, {0x011B, 0x1A5B, 0x1E41}},
+        {"a terminfo key that begins another",
+         {{"a", platform::bios_home}, {"ab", platform::bios_up}},
+         "a",
+         "b",
+         {0x4800},
+         {0x4700, 0x3062}},
+    };
+    for (const WaitCase& c : cases) {
+        InputParser parser(c.terminal_keys);
+        KeyboardBuffer keyboard;
+        const int64_t start = 5000 * millisecond;
+        const int64_t last_moment = start + escape_wait_nanoseconds - millisecond;
+        parser.feed(c.first.data(), c.first.size(), start, keyboard);
+        EXPECT_EQ(parser.deadline(), start + escape_wait_nanoseconds) << c.name;
+        parser.expire(last_moment, keyboard);
+        EXPECT_FALSE(keyboard.code_waiting()) << c.name;
+        parser.feed(c.rest.data(), c.rest.size(), last_moment, keyboard);
+        EXPECT_EQ(drain(keyboard), c.joined) << c.name << ", joined";
+        EXPECT_EQ(parser.deadline(), -1) << c.name;
+
+        parser.feed(c.first.data(), c.first.size(), start, keyboard);
+        parser.expire(start + escape_wait_nanoseconds, keyboard);
+        EXPECT_EQ(parser.deadline(), -1) << c.name;
+        parser.feed(c.rest.data(), c.rest.size(), start + 60 * millisecond, keyboard);
+        parser.expire(start + 200 * millisecond, keyboard);
+        EXPECT_EQ(drain(keyboard), c.apart) << c.name << ", apart";
+    }
 }
 
 TEST(TerminalInput, EscapeBeforeOtherBytesIsAKeyOfItsOwn) {
@@ -145,7 +169,7 @@ TEST(TerminalInput, EscapeBeforeOtherBytesIsAKeyOfItsOwn) {
 }
 
 TEST(TerminalInput, TheTerminfoEntrysOwnKeysCome) {
-    const std::vector<std::pair<std::string, uint16_t>> entry = {
+    const TerminalKeys entry = {
         {"\x1bOq", platform::bios_end},  // an entry whose End is not one of the usual forms
         {"\x1b[11^", platform::bios_up},
     };
@@ -154,6 +178,63 @@ TEST(TerminalInput, TheTerminfoEntrysOwnKeysCome) {
     EXPECT_EQ(keys_of({"\x1b[1", "1^"}, entry), std::vector<uint16_t>{0x4800});
     // The usual forms still work beside them.
     EXPECT_EQ(keys_of({"\x1b[4~\x1bOq"}, entry), (std::vector<uint16_t>{0x4F00, 0x4F00}));
+}
+
+// Feeds the pieces with no wait between them, then ends the input.
+std::vector<uint16_t> keys_finished(const std::vector<std::string>& pieces,
+                                    const TerminalKeys& terminal_keys) {
+    InputParser parser(terminal_keys);
+    KeyboardBuffer keyboard;
+    for (const std::string& bytes : pieces) {
+        parser.feed(bytes.data(), bytes.size(), 0, keyboard);
+    }
+    parser.finish(keyboard);
+    return drain(keyboard);
+}
+
+struct SplitCase {
+    const char* name;
+    TerminalKeys terminal_keys;
+    std::string bytes;
+    std::vector<uint16_t> codes;
+};
+
+TEST(TerminalInput, TheSameBytesGiveTheSameKeysHoweverTheReadsSplitThem) {
+    // Entries where one key begins another, or carries on past a sequence every terminal sends.
+    const TerminalKeys prefix_keys = {{"a", platform::bios_home}, {"ab", platform::bios_up}};
+    const TerminalKeys past_an_arrow = {{"\x1b[Ax", platform::bios_end}};
+    const TerminalKeys past_alt_x = {{"\x1bxy", platform::bios_f1}};
+    const std::vector<SplitCase> cases = {
+        {"the longer of two prefix keys", prefix_keys, "ab", {0x4800}},
+        {"the shorter one at the end of input", prefix_keys, "a", {0x4700}},
+        {"the shorter one, then the longer", prefix_keys, "aab", {0x4700, 0x4800}},
+        {"the shorter one, then a character", prefix_keys, "ac", {0x4700, 0x2E63}},
+        {"a key that carries on past an arrow", past_an_arrow, "\x1b[Ax", {0x4F00}},
+        {"the arrow alone, then that key", past_an_arrow, "\x1b[A\x1b[Ax", {0x4800, 0x4F00}},
+        {"the arrow, then another character", past_an_arrow, "\x1b[Ay", {0x4800, 0x1579}},
+        {"a key that carries on past Escape and a letter", past_alt_x, "\x1bxy", {0x3B00}},
+        {"Escape and the letter without it", past_alt_x, "\x1bxz", {0x011B, 0x2D78, 0x2C7A}},
+        {"a sequence of the usual kind cut short", {}, "\x1b[1;", {0x011B, 0x1A5B, 0x0231, 0x273B}},
+        // A reply with no end is cut at 4096 bytes whatever the reads held; the rest are keys.
+        {"an endless reply", {}, "\x1b]" + std::string(4094, 'x') + "ab", {0x1E61, 0x3062}},
+    };
+    for (const SplitCase& c : cases) {
+        EXPECT_EQ(keys_finished({c.bytes}, c.terminal_keys), c.codes) << c.name << ", whole";
+        for (size_t split = 1; split < c.bytes.size(); ++split) {
+            EXPECT_EQ(
+                keys_finished({c.bytes.substr(0, split), c.bytes.substr(split)}, c.terminal_keys),
+                c.codes)
+                << c.name << ", split after " << split << " bytes";
+        }
+        std::vector<std::string> bytes_one_by_one;
+        for (char byte : c.bytes) {
+            bytes_one_by_one.emplace_back(1, byte);
+        }
+        EXPECT_EQ(keys_finished(bytes_one_by_one, c.terminal_keys), c.codes)
+            << c.name << ", a byte a read";
+        // While the program runs, reads that follow each other quickly give the same keys.
+        EXPECT_EQ(keys_of(bytes_one_by_one, c.terminal_keys), c.codes) << c.name << ", running";
+    }
 }
 
 TEST(TerminalInput, TheCodesReachTheProgramAsConsoleCharacters) {

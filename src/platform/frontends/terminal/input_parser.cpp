@@ -1,5 +1,7 @@
 #include "platform/frontends/terminal/input_parser.h"
 
+#include <algorithm>
+
 namespace platform::terminal {
 
 namespace {
@@ -177,14 +179,15 @@ uint16_t csi_key(const std::string& bytes, size_t parameters_begin, size_t param
 InputParser::InputParser(std::vector<std::pair<std::string, uint16_t>> terminal_keys)
     : terminal_keys_(std::move(terminal_keys)) {}
 
-size_t InputParser::decode_one(size_t start, bool& unfinished, uint16_t& code) const {
+size_t InputParser::decode_one(size_t start, bool at_end, uint16_t& code) const {
     const size_t available = pending_.size() - start;
-    unfinished = false;
     code = 0;
 
-    // The terminfo entry's own strings first, the longest that matches.
+    // The terminfo entry's own strings first, the longest that matches. While the bytes so far
+    // could still grow into a longer one, nothing is decided: the same bytes must give the same
+    // keys however the reads split them, so only the end of input (or the wait) settles it.
     size_t matched = 0;
-    bool prefix_of_key = false;
+    bool longer_key_possible = false;
     for (const auto& [sequence, key] : terminal_keys_) {
         if (sequence.empty()) {
             continue;
@@ -196,24 +199,33 @@ size_t InputParser::decode_one(size_t start, bool& unfinished, uint16_t& code) c
                 code = key;
             }
         } else if (sequence.compare(0, available, pending_, start, available) == 0) {
-            prefix_of_key = true;
+            longer_key_possible = true;
         }
+    }
+    if (longer_key_possible && !at_end) {
+        return 0;
     }
     if (matched > 0) {
         return matched;
     }
+    size_t length = decode_built_in(start, code);
+    if (length == 0 && at_end) {
+        // Nothing more comes: the first byte was a key by itself.
+        code = code_for_byte(static_cast<unsigned char>(pending_[start]));
+        return 1;
+    }
+    return length;
+}
 
+size_t InputParser::decode_built_in(size_t start, uint16_t& code) const {
+    const size_t available = pending_.size() - start;
+    code = 0;
     const unsigned char byte = static_cast<unsigned char>(pending_[start]);
     if (byte != escape) {
-        if (prefix_of_key) {
-            unfinished = true;
-            return 0;
-        }
         code = code_for_byte(byte);
         return 1;
     }
     if (available == 1) {
-        unfinished = true;
         return 0;
     }
     const char introducer = pending_[start + 1];
@@ -222,7 +234,6 @@ size_t InputParser::decode_one(size_t start, bool& unfinished, uint16_t& code) c
             if (available >= 3 && pending_[start + 2] == '[') {
                 // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
                 if (available == 3) {
-                    unfinished = true;
                     return 0;
                 }
                 char letter = pending_[start + 3];
@@ -245,7 +256,6 @@ size_t InputParser::decode_one(size_t start, bool& unfinished, uint16_t& code) c
                 return 1;
             }
             if (i == pending_.size()) {
-                unfinished = true;
                 return 0;
             }
             const char final = pending_[i];
@@ -258,7 +268,6 @@ size_t InputParser::decode_one(size_t start, bool& unfinished, uint16_t& code) c
         }
         case 'O': {
             if (available == 2) {
-                unfinished = true;
                 return 0;
             }
             const char final = pending_[start + 2];
@@ -280,20 +289,18 @@ size_t InputParser::decode_one(size_t start, bool& unfinished, uint16_t& code) c
         case '^':
         case 'X': {
             // A control string (OSC, DCS, APC, PM, SOS): a reply, consumed whole, ended by
-            // BEL or by ESC backslash.
-            for (size_t i = start + 2; i < pending_.size(); ++i) {
+            // BEL or by ESC backslash. One with no end within longest_control_string bytes is
+            // cut there, wherever the reads happened to end, and what follows is read afresh.
+            const size_t end = start + std::min(available, longest_control_string);
+            for (size_t i = start + 2; i < end; ++i) {
                 if (pending_[i] == '\a') {
                     return i + 1 - start;
                 }
-                if (pending_[i] == escape && i + 1 < pending_.size() && pending_[i + 1] == '\\') {
+                if (pending_[i] == escape && i + 1 < end && pending_[i + 1] == '\\') {
                     return i + 2 - start;
                 }
             }
-            if (available > longest_control_string) {
-                return available;
-            }
-            unfinished = true;
-            return 0;
+            return available >= longest_control_string ? longest_control_string : 0;
         }
         default:
             // Escape, and then whatever follows as a key of its own (Alt+key, Escape twice).
@@ -305,16 +312,10 @@ size_t InputParser::decode_one(size_t start, bool& unfinished, uint16_t& code) c
 void InputParser::decode(bool at_end, KeyboardBuffer& keyboard) {
     size_t used = 0;
     while (used < pending_.size()) {
-        bool unfinished = false;
         uint16_t code = 0;
-        size_t length = decode_one(used, unfinished, code);
-        if (unfinished) {
-            if (!at_end) {
-                break;
-            }
-            // Nothing more came: the first byte was a key by itself.
-            length = 1;
-            code = code_for_byte(static_cast<unsigned char>(pending_[used]));
+        const size_t length = decode_one(used, at_end, code);
+        if (length == 0) {
+            break;
         }
         if (code != 0) {
             keyboard.push(code);
@@ -339,6 +340,11 @@ void InputParser::expire(int64_t now, KeyboardBuffer& keyboard) {
     if (!waiting_ || now - waiting_since_ < escape_wait_nanoseconds) {
         return;
     }
+    decode(true, keyboard);
+    waiting_ = false;
+}
+
+void InputParser::finish(KeyboardBuffer& keyboard) {
     decode(true, keyboard);
     waiting_ = false;
 }

@@ -8,7 +8,9 @@
 // a key once nothing has followed it for escape_wait_nanoseconds. What a terminal sends on its
 // own (replies to queries, focus and mouse reports, paste brackets) is consumed and gives no key.
 //
-// Bytes may arrive in pieces split anywhere; an unfinished sequence waits for the rest.
+// Bytes may arrive in pieces split anywhere; an unfinished sequence waits for the rest. Where
+// one terminfo key begins another (or extends a sequence known here), the bytes wait until they
+// can only be one of them, so the same bytes give the same keys however the reads split them.
 #pragma once
 
 #include <cstdint>
@@ -34,14 +36,21 @@ class InputParser {
     // waited long enough is taken as the keys it was typed as.
     void expire(int64_t now, KeyboardBuffer& keyboard);
 
+    // Called at end of input, when no more bytes can come: whatever still waits is taken as the
+    // keys it was typed as, as expire() does once the wait has run out.
+    void finish(KeyboardBuffer& keyboard);
+
     // When expire() will next have something to do, or -1 when nothing waits.
     int64_t deadline() const { return waiting_ ? waiting_since_ + escape_wait_nanoseconds : -1; }
 
   private:
     // Decodes from pending_; with at_end, an unfinished sequence is not waited for.
     void decode(bool at_end, KeyboardBuffer& keyboard);
-    // Length of the key or report at the start of pending_ (0: unfinished); code 0: no key.
-    size_t decode_one(size_t start, bool& unfinished, uint16_t& code) const;
+    // Length of the key or report at start in pending_; code 0: no key. 0 while more bytes
+    // could change what it is, never with at_end.
+    size_t decode_one(size_t start, bool at_end, uint16_t& code) const;
+    // The same for the sequences every terminal sends, without the terminfo entry's strings.
+    size_t decode_built_in(size_t start, uint16_t& code) const;
 
     std::vector<std::pair<std::string, uint16_t>> terminal_keys_;
     std::string pending_;

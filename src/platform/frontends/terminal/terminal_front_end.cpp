@@ -359,8 +359,10 @@ class TerminalFrontEnd final : public FrontEnd {
                 parser_->feed(bytes, static_cast<size_t>(count), host::monotonic_nanoseconds(),
                               keyboard);
             } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-                // End of input, or the terminal hung up: no key can come any more.
+                // End of input, or the terminal hung up: no key can come any more, so an
+                // Escape or a sequence still waiting is the keys it was.
                 input_closed_ = true;
+                parser_->finish(keyboard);
                 break;
             }
         }
