@@ -68,4 +68,10 @@ bool write_console(int descriptor, const char* text);
 // streams flushed, then the process exits with status.
 [[noreturn]] void exit_process(int status);
 
+// The way out of a run that an ending signal ended: standard streams flushed, then the process
+// dies by that signal (its handler reset, the signal raised again), so a parent sees it killed
+// by the signal as it would any other program; a shell shows 128 + the number. A QUIT leaves no
+// core file: the run was asked to end, it did not fail.
+[[noreturn]] void exit_by_signal(int number);
+
 }  // namespace platform::host

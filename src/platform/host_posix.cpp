@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -52,6 +53,24 @@ void ensure_wakeup_pipe() {
     }
 }
 
+// Async-signal-safe: the signal's handler reset, the signal let through and raised again.
+[[noreturn]] void die_by(int number) {
+    if (number == SIGQUIT) {
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+    }
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(number, &default_action, nullptr);
+    sigset_t only{};
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(number);
+    _exit(128 + number);
+}
+
 void on_ending_signal(int number) {
     const int saved_errno = errno;
     if (recorded_ending != 0) {
@@ -60,7 +79,7 @@ void on_ending_signal(int number) {
         if (fault_restorer != nullptr) {
             fault_restorer();
         }
-        _exit(128 + number);
+        die_by(number);
     }
     recorded_ending = number;
     wake();
@@ -278,6 +297,12 @@ void exit_process(int status) {
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(status);
+}
+
+void exit_by_signal(int number) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    die_by(number);
 }
 
 }  // namespace platform::host

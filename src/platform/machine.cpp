@@ -118,7 +118,7 @@ void give_display_back() {
     }
 }
 
-void finish_and_exit(int status) {
+void finish_and_exit(int status, int signal) {
     Machine& pc = machine();
     give_display_back();
     if (pc.front_end) {
@@ -136,12 +136,12 @@ void finish_and_exit(int status) {
         status = 1;
     }
     output_failed = false;
-    pc.leave(status);
+    pc.leave(status, signal);
     std::abort();  // leave() never returns
 }
 
 void end_for_signal() {
-    finish_and_exit(128 + host::ending_signal());
+    finish_and_exit(128 + host::ending_signal(), host::ending_signal());
 }
 
 }  // namespace platform

@@ -62,8 +62,9 @@ struct Machine {
     bool seconds_reached = false;
     bool outputs_finished = false;
     // How the process is left once everything is finished: chosen by who started the machine.
-    // It never returns: it exits, or (in a test) throws.
-    void (*leave)(int status) = nullptr;
+    // signal is the ending signal that ended the run, or 0. It never returns: it exits, dies by
+    // that signal, or (in a test) throws.
+    void (*leave)(int status, int signal) = nullptr;
 };
 
 // The one emulated PC. A plain object rather than a function-local static: every operation of
@@ -91,8 +92,9 @@ void end_frame();
 // leaves graphics. Called by select_video_mode(-1) and on every way out.
 void give_display_back();
 
-// The end of every run: the display given back, every output finished, then the way out.
-[[noreturn]] void finish_and_exit(int status);
+// The end of every run: the display given back, every output finished, then the way out; for
+// a run an ending signal ended, status is 128 + its number and signal the number.
+[[noreturn]] void finish_and_exit(int status, int signal = 0);
 
 // Ends the run for an ending signal the host recorded: status 128 + its number.
 [[noreturn]] void end_for_signal();

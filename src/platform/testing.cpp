@@ -10,7 +10,7 @@ namespace platform {
 
 namespace {
 
-[[noreturn]] void throw_exit(int status) {
+[[noreturn]] void throw_exit(int status, int) {
     throw ProgramExit{status};
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -148,6 +149,42 @@ TEST_F(HostileStreams, AReaderThatGoesAwayEndsTheRunWithTheTraceWhole) {
     expect_whole_lines(trace);
     // Everything up to the bell that met the closed pipe, and the cube drawn after it.
     EXPECT_NE(trace.find("read_key_code -> 0x2D78\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A run an ending signal ended dies by that signal once it has put everything back, so a parent
+// sees it killed by the signal, as with any other program; a QUIT leaves no core file behind.
+TEST(EndingSignals, TheRunDiesByTheSignalAfterFinishingItsOutputs) {
+    for (int number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(number);
+        const std::string folder = test_support::temporary_folder();
+        const std::string trace = folder + "/trace.txt";
+        const pid_t child = fork();
+        if (child == 0) {
+            if (chdir(folder.c_str()) != 0) {
+                _exit(127);
+            }
+            execl(WIRESCAPE_BINARY, WIRESCAPE_BINARY, "--display=headless", "--fps=10",
+                  "--seconds=100000", ("--trace=" + trace).c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        usleep(300000);
+        kill(child, number);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), number);
+        EXPECT_FALSE(WCOREDUMP(status));
+        const std::string written = read_file(trace);
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(written.back(), '\n');
+        const std::string remove = "ls '" + folder + "' | grep -v trace.txt | wc -l | grep -qx 0";
+        EXPECT_EQ(std::system(remove.c_str()), 0) << "files beside the trace, a core perhaps";
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
 }
 
 }  // namespace
