@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -191,6 +194,40 @@ TEST(Options, HelpListsEveryOptionAndSwitch) {
         end = help.find('\n', start);
         EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
     }
+}
+
+// The manual page and --help list the same options and switches with the same values, so that
+// neither can fall out of step: each entry of --help's tables against the tag of each item
+// (".TP") of the page, written without its fonts, blanks and braces.
+TEST(ManualPage, ListsWhatHelpLists) {
+    std::set<std::string> from_help;
+    const std::string help = platform::help_text();
+    const std::regex help_entry("  (--[^ ]+|/[A-Z](?: n)?)(?: |$)");
+    for (size_t start = 0, end; start < help.size(); start = end + 1) {
+        end = help.find('\n', start);
+        std::smatch match;
+        const std::string line = help.substr(start, end - start);
+        if (std::regex_search(line, match, help_entry) && match.position(0) == 0) {
+            from_help.insert(std::regex_replace(match[1].str(), std::regex(" "), ""));
+        }
+    }
+
+    std::set<std::string> from_page;
+    std::ifstream page(WIRESCAPE_SOURCE_DIR "/docs/wirescape.6");
+    ASSERT_TRUE(page.is_open());
+    for (std::string line, tag; std::getline(page, line);) {
+        if (line != ".TP" || !std::getline(page, tag)) {
+            continue;
+        }
+        tag = std::regex_replace(tag, std::regex("^\\.[A-Z]+ "), "");
+        tag = std::regex_replace(tag, std::regex("\\\\-"), "-");
+        tag = std::regex_replace(tag, std::regex("[ {}\"]"), "");
+        if (std::regex_match(tag, std::regex("--.*|/[A-Z]n?"))) {
+            from_page.insert(tag);
+        }
+    }
+    EXPECT_EQ(from_page, from_help);
+    EXPECT_GE(from_help.size(), 20u);
 }
 
 TEST(CommandTail, IsRebuiltAsDosHandedItOver) {
