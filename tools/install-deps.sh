@@ -14,6 +14,11 @@ packages=(
     clang-14 libclang-rt-14-dev
     # the real front-ends under test: a terminal multiplexer, a virtual X server and its tools
     tmux xvfb xdotool x11-utils xauth
+    # the screen-saver daemon that runs wirescape
+    xscreensaver
+    # the Debian package: its dependencies (dpkg-shlibdeps, file), its checks (lintian, the
+    # manual page's renderers, the XML checker)
+    dpkg-dev file lintian man-db groff-base libxml2-utils
 )
 
 missing=()

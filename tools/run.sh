@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds wirescape and runs it with the arguments given.
+# Installs what is missing, builds the program alone (no tests, no benchmarks) into build-run/,
+# showing the build's progress, and runs it with the arguments given. A folder of its own keeps
+# this build and the test command's from rebuilding each other's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/build.sh build >/dev/null
-exec build/wirescape "$@"
+bash tools/build.sh build-run -DWIRESCAPE_TESTS=OFF -DWIRESCAPE_BENCHMARKS=OFF
+exec build-run/wirescape "$@"

@@ -10,11 +10,14 @@ namespace platform {
 
 namespace {
 
-// One row per option: --help is printed from this table, so it cannot fall out of step.
+// One row per option: --help is printed from this table, so it cannot fall out of step. A name
+// may have two rows, one with a value and one without (--fps=N and the bare --fps).
 struct OptionRow {
     const char* name;
     const char* value;  // nullptr for an option that takes no value
     const char* help;
+    // Called with an empty value for an option that takes none; nullptr for --help and --version,
+    // which decide the outcome rather than an option.
     bool (*apply)(std::string_view value, Options& options);
     // Where the values come from elsewhere (the front-end table): what to show for them.
     std::string (*values)() = nullptr;
@@ -193,6 +196,23 @@ bool apply_window_id(std::string_view value, Options& options) {
     return true;
 }
 
+bool apply_window(std::string_view, Options& options) {
+    options.display = "window";
+    return true;
+}
+
+// Screen-saver daemons pass --root to every program they run, meaning "draw where the daemon
+// says": the daemon's window is named by XSCREENSAVER_WINDOW, which the window front-end reads
+// whatever the arguments. So the option is taken and changes nothing.
+bool apply_root(std::string_view, Options&) {
+    return true;
+}
+
+bool apply_show_frame_rate(std::string_view, Options& options) {
+    options.show_frame_rate = true;
+    return true;
+}
+
 constexpr OptionRow option_table[] = {
     {"display", nullptr,
      "where the picture goes (default auto: a window on a desktop, else this terminal, else none)",
@@ -214,11 +234,47 @@ constexpr OptionRow option_table[] = {
      apply_colours},
     {"scale", "nearest|sharp|smooth", "window: how the 4:3 picture is scaled (default nearest)",
      apply_scale},
+    {"window", nullptr, "the same as --display=window", apply_window},
     {"window-id", "ID", "window: draw into this existing X window (also XSCREENSAVER_WINDOW)",
      apply_window_id},
+    {"root", nullptr, "screen savers: draw where the daemon says (XSCREENSAVER_WINDOW)",
+     apply_root},
+    {"fps", nullptr, "show the frame rate on the picture (--fps N with digits is the rate)",
+     apply_show_frame_rate},
     {"help", nullptr, "show this help and exit", nullptr},
     {"version", nullptr, "show the version and exit", nullptr},
 };
+
+// X programs, screen-saver hacks among them, take their options with one dash as well as two, and
+// screen-saver daemons and their settings dialogs pass these either way. No other word that begins
+// with one dash is taken: it belongs to the command tail, where "-h" is an error of its own.
+constexpr std::string_view single_dash_names[] = {"root", "window", "window-id", "fps"};
+
+bool is_single_dash_option(std::string_view argument) {
+    if (argument.size() < 2 || argument[0] != '-' || argument[1] == '-') {
+        return false;
+    }
+    std::string_view name = argument.substr(1, argument.find('=') - 1);
+    for (std::string_view candidate : single_dash_names) {
+        if (name == candidate) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool digits_only(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+const OptionRow* find_row(std::string_view name, bool with_value) {
+    for (const OptionRow& row : option_table) {
+        if (name == row.name && takes_value(row) == with_value) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -227,16 +283,15 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options& options,
     ParseOutcome outcome = ParseOutcome::run;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
-        if (argument == "-root") {
-            // Screen-saver daemons run their programs with -root and name the window to draw in
-            // by XSCREENSAVER_WINDOW, which the window front-end reads; the program never sees it.
-            continue;
-        }
-        if (argument.substr(0, 2) != "--") {
+        std::string_view name;
+        if (argument.substr(0, 2) == "--") {
+            name = argument.substr(2);
+        } else if (is_single_dash_option(argument)) {
+            name = argument.substr(1);
+        } else {
             options.program_arguments.emplace_back(argument);
             continue;
         }
-        std::string_view name = argument.substr(2);
         std::string_view value;
         bool has_value = false;
         if (size_t equals = name.find('='); equals != std::string_view::npos) {
@@ -244,22 +299,35 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options& options,
             name = name.substr(0, equals);
             has_value = true;
         }
-        const OptionRow* row = nullptr;
-        for (const OptionRow& candidate : option_table) {
-            if (name == candidate.name) {
-                row = &candidate;
-            }
-        }
-        if (row == nullptr) {
+        const OptionRow* valued = find_row(name, true);
+        const OptionRow* bare = find_row(name, false);
+        if (valued == nullptr && bare == nullptr) {
             message = "unknown option '--" + std::string(name) + "' (see --help)";
             return ParseOutcome::error;
         }
+        if (has_value && valued == nullptr) {
+            message = "option '--" + std::string(name) + "' takes no value";
+            return ParseOutcome::error;
+        }
         options.given_options.emplace_back(name);
-        if (!takes_value(*row)) {
-            if (has_value) {
-                message = "option '--" + std::string(name) + "' takes no value";
+        const OptionRow* row = bare;
+        if (has_value) {
+            row = valued;
+        } else if (valued != nullptr) {
+            // A name with both forms takes the next argument only when it is a number: "--fps 30"
+            // is a rate, while the "--fps" that a daemon puts anywhere is the bare form.
+            const bool next_is_value =
+                i + 1 < argc && (bare == nullptr || digits_only(std::string_view(argv[i + 1])));
+            if (next_is_value) {
+                row = valued;
+                value = argv[++i];
+            } else if (bare == nullptr) {
+                message =
+                    "option '--" + std::string(name) + "' needs a value: " + value_text(*valued);
                 return ParseOutcome::error;
             }
+        }
+        if (row->apply == nullptr) {
             // --help wins over --version, and both over running, whatever their order.
             if (name == "help") {
                 outcome = ParseOutcome::show_help;
@@ -267,13 +335,6 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options& options,
                 outcome = ParseOutcome::show_version;
             }
             continue;
-        }
-        if (!has_value) {
-            if (i + 1 >= argc) {
-                message = "option '--" + std::string(name) + "' needs a value: " + value_text(*row);
-                return ParseOutcome::error;
-            }
-            value = argv[++i];
         }
         if (!row->apply(value, options)) {
             message = "option '--" + std::string(name) + "' does not take '" + std::string(value) +
@@ -320,6 +381,9 @@ std::string help_text() {
         text += left + std::string(help) + "\n";
     }
     text +=
+        "\n"
+        "A value may follow its option after a blank (--fps 30). As screen-saver daemons\n"
+        "pass them, -root, -window, -window-id and -fps are taken with one dash too.\n"
         "\n"
         "Exit status: 0 after a key, 1 after a switch error, without a suitable display,\n"
         "or when an output could not be written or the display was lost, 2 after a wrong\n"

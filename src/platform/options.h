@@ -34,6 +34,8 @@ struct Options {
     ScaleMode scale = ScaleMode::nearest;
     // An existing X window to draw into; 0 when none was given.
     uint64_t window_id = 0;
+    // Draw the frame rate on the picture: the bare --fps that screen-saver daemons pass.
+    bool show_frame_rate = false;
     // Headless: take keys from standard input when it is not a terminal. Off for runs inside
     // tests, whose keys are fed in directly.
     bool keys_from_standard_input = true;
@@ -54,7 +56,10 @@ struct Options {
 enum class ParseOutcome { run, show_help, show_version, error };
 
 // Called by the platform's start-up. Takes the "--" arguments out of argv[1..] into options and
-// leaves the rest in options.program_arguments. On error, message names the option.
+// leaves the rest in options.program_arguments. Also taken out are the forms screen-saver daemons
+// and their settings dialogs pass: -root, -window, -window-id and -fps with one dash, and the bare
+// --fps (with the next argument the rate only when that is a number). On error, message names the
+// option.
 ParseOutcome parse_options(int argc, const char* const* argv, Options& options,
                            std::string& message);
 

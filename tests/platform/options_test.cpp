@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "platform/frontends/table.h"
 
 namespace {
 
@@ -75,6 +80,15 @@ TEST(Options, WrongOptionsNameTheOption) {
              {{"--window-id= -1"}, "'--window-id'"},
              {{"--window-id= 42"}, "'--window-id'"},
              {{"--help=yes"}, "'--help'"},
+             {{"--root=1"}, "'--root'"},
+             {{"-window=yes"}, "'--window'"},
+             {{"-window-id"}, "'--window-id'"},
+             // Whatever follows --window-id is its value, as the daemons write it.
+             {{"--window-id", "--root"}, "'--window-id'"},
+             {{"--fps", "9"}, "'--fps'"},
+             {{"-fps", "241"}, "'--fps'"},
+             {{"-fps=abc"}, "'--fps'"},
+             {{"--fps="}, "'--fps'"},
          }) {
         Options options;
         std::string message;
@@ -82,6 +96,73 @@ TEST(Options, WrongOptionsNameTheOption) {
         EXPECT_NE(message.find(c.named), std::string::npos) << message;
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     }
+}
+
+// The forms screen-saver daemons and their settings dialogs pass, one row each: what each sets,
+// and what is left for the command tail.
+struct SaverFormCase {
+    std::vector<const char*> arguments;
+    std::string display;
+    uint64_t window_id;
+    int fps;
+    bool show_frame_rate;
+    std::vector<std::string> program_arguments;
+};
+
+TEST(Options, TakesTheFormsScreenSaverDaemonsPass) {
+    const std::string automatic = platform::automatic_display;
+    const std::string window = "window";
+    for (const SaverFormCase& c : std::vector<SaverFormCase>{
+             {{"-root"}, automatic, 0, 60, false, {}},
+             {{"--root"}, automatic, 0, 60, false, {}},
+             {{"-window"}, window, 0, 60, false, {}},
+             {{"--window"}, window, 0, 60, false, {}},
+             {{"-window-id", "0x1a00003"}, automatic, 0x1a00003, 60, false, {}},
+             {{"--window-id", "27262979"}, automatic, 27262979, 60, false, {}},
+             {{"--window-id=0x1a00003"}, automatic, 0x1a00003, 60, false, {}},
+             {{"-window-id=0x1a00003"}, automatic, 0x1a00003, 60, false, {}},
+             {{"-fps"}, automatic, 0, 60, true, {}},
+             {{"--fps"}, automatic, 0, 60, true, {}},
+             {{"--fps=30"}, automatic, 0, 30, false, {}},
+             {{"--fps", "30"}, automatic, 0, 30, false, {}},
+             {{"-fps", "240"}, automatic, 0, 240, false, {}},
+             // Only a number after the bare form is its rate; anything else stays what it was.
+             {{"--fps", "/T10"}, automatic, 0, 60, true, {"/T10"}},
+             {{"--fps", "-root"}, automatic, 0, 60, true, {}},
+             {{"--fps", "--fps=20"}, automatic, 0, 20, true, {}},
+             {{"--fps", "-30"}, automatic, 0, 60, true, {"-30"}},
+             {{"/S", "--fps"}, automatic, 0, 60, true, {"/S"}},
+             // The last display named wins, as with --display itself.
+             {{"--display=terminal", "--window"}, window, 0, 60, false, {}},
+             // Other one-dash words belong to the command tail, whose parser answers them.
+             {{"-h"}, automatic, 0, 60, false, {"-h"}},
+             {{"-help"}, automatic, 0, 60, false, {"-help"}},
+             {{"-v"}, automatic, 0, 60, false, {"-v"}},
+             {{"-rooted"}, automatic, 0, 60, false, {"-rooted"}},
+             {{"-display=window"}, automatic, 0, 60, false, {"-display=window"}},
+             {{"-"}, automatic, 0, 60, false, {"-"}},
+         }) {
+        Options options;
+        std::string message;
+        ASSERT_EQ(parse(c.arguments, options, message), ParseOutcome::run)
+            << c.arguments[0] << ": " << message;
+        EXPECT_EQ(options.display, c.display) << c.arguments[0];
+        EXPECT_EQ(options.window_id, c.window_id) << c.arguments[0];
+        EXPECT_EQ(options.fps, c.fps) << c.arguments[0];
+        EXPECT_EQ(options.show_frame_rate, c.show_frame_rate) << c.arguments[0];
+        EXPECT_EQ(options.program_arguments, c.program_arguments) << c.arguments[0];
+    }
+}
+
+TEST(Options, ScreenSaverFormsLeaveTheTailAsTheSwitchesAlone) {
+    Options options;
+    std::string message;
+    ASSERT_EQ(parse({"-root", "/T", "45", "--fps", "/W120", "-window-id", "0x2a", "--fps", "30",
+                     "/d", "3", "--window"},
+                    options, message),
+              ParseOutcome::run)
+        << message;
+    EXPECT_EQ(platform::build_command_tail(options.program_arguments), " /T 45 /W120 /d 3\r");
 }
 
 TEST(Options, HelpWinsOverVersionAndRunning) {
@@ -113,6 +194,10 @@ TEST(Options, HelpListsEveryOptionAndSwitch) {
                              "--colours=24bit|256|16|mono",
                              "--scale=nearest|sharp|smooth",
                              "--window-id=ID",
+                             "--window ",
+                             "--root ",
+                             "--fps ",
+                             "-root, -window, -window-id and -fps",
                              "--help",
                              "--version",
                              "/T n",
@@ -124,6 +209,58 @@ TEST(Options, HelpListsEveryOptionAndSwitch) {
                              "/S"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
+    for (size_t start = 0, end; start < help.size(); start = end + 1) {
+        end = help.find('\n', start);
+        EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+    }
+}
+
+// The manual page and --help list the same options and switches with the same values, so that
+// neither can fall out of step: each entry of --help's tables against the tag of each item
+// (".TP") of the page, written without its fonts, blanks and braces.
+TEST(ManualPage, ListsWhatHelpLists) {
+    std::set<std::string> from_help;
+    const std::string help = platform::help_text();
+    const std::regex help_entry("  (--[^ ]+|/[A-Z](?: n)?)(?: |$)");
+    for (size_t start = 0, end; start < help.size(); start = end + 1) {
+        end = help.find('\n', start);
+        std::smatch match;
+        const std::string line = help.substr(start, end - start);
+        if (std::regex_search(line, match, help_entry) && match.position(0) == 0) {
+            from_help.insert(std::regex_replace(match[1].str(), std::regex(" "), ""));
+        }
+    }
+
+    std::set<std::string> from_page;
+    std::ifstream page(WIRESCAPE_SOURCE_DIR "/docs/wirescape.6");
+    ASSERT_TRUE(page.is_open());
+    for (std::string line, tag; std::getline(page, line);) {
+        if (line != ".TP" || !std::getline(page, tag)) {
+            continue;
+        }
+        tag = std::regex_replace(tag, std::regex("^\\.[A-Z]+ "), "");
+        tag = std::regex_replace(tag, std::regex("\\\\-"), "-");
+        tag = std::regex_replace(tag, std::regex("[ {}\"]"), "");
+        if (std::regex_match(tag, std::regex("--.*|/[A-Z]n?"))) {
+            from_page.insert(tag);
+        }
+    }
+    // The page names every display; a build without one lists in --help only those it has.
+    std::string every_display = "--display=auto";
+    for (const platform::FrontEndRow& row : platform::front_end_table()) {
+        if (row.name != nullptr) {
+            every_display += std::string("|") + row.name;
+        }
+    }
+    for (auto entry = from_help.begin(); entry != from_help.end(); ++entry) {
+        if (entry->rfind("--display=", 0) == 0) {
+            from_help.erase(entry);
+            from_help.insert(every_display);
+            break;
+        }
+    }
+    EXPECT_EQ(from_page, from_help);
+    EXPECT_GE(from_help.size(), 20u);
 }
 
 TEST(CommandTail, IsRebuiltAsDosHandedItOver) {

@@ -10,6 +10,7 @@
 #include "platform/testing.h"
 #include "startup/startup.h"
 #include "support/program_state.h"
+#include "support/switch_run.h"
 
 namespace {
 
@@ -39,13 +40,9 @@ SwitchRun parse(const std::string& tail) {
     test_support::reset_program_state();
     test_support::Machine machine(platform::AdapterKind::vga, tail);
     SwitchRun run;
-    testing::internal::CaptureStderr();
-    try {
-        parse_switches();
-    } catch (const platform::ProgramExit& exit) {
-        run.exit_status = exit.status;
-    }
-    run.error_output = testing::internal::GetCapturedStderr();
+    const test_support::SwitchOutcome outcome = test_support::run_switch_parser();
+    run.exit_status = outcome.exit_status;
+    run.error_output = outcome.error_output;
     run.settings = {depth_setting, width_setting, tick_limit, adjust_mode};
     run.trace = machine.trace;
     return run;
