@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,7 @@ class HeadlessRun : public ::testing::Test {
   protected:
     std::string folder = test_support::temporary_folder();
     std::string trace = folder + "/trace.txt";
-    void TearDown() override {
-        std::string command = "rm -rf '" + folder + "'";
-        [[maybe_unused]] int ignored = std::system(command.c_str());
-    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
 };
 
 TEST_F(HeadlessRun, TheFirstPassOnVgaBlackensEntriesFifteenDownToOne) {
@@ -137,9 +135,10 @@ TEST_F(HeadlessRun, InputThatEndsWhileAKeyIsAwaitedEndsTheRun) {
     // The one key was read; the wait for the next found the input ended.
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "read_key_code -> 0x4D00"), 1);
     // No scene began: the clock was never read.
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) { return starts_with(line, "read_clock"); }),
-              0);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& line) { return starts_with(line, "read_clock"); }),
+        0);
     EXPECT_EQ(lines.back(), "select_video_mode -1");
 }
 
