@@ -28,6 +28,8 @@ struct Options {
     CellStyle cells = CellStyle::braille;
     ColourDepth colours = ColourDepth::automatic;
     ScaleMode scale = ScaleMode::nearest;
+    // Window: the pictures shown each second, drawn in a corner (never into the picture).
+    bool show_frame_rate = false;
     // An existing X window to draw into; 0 when none was given.
     uint64_t window_id = 0;
     // Headless: take keys from standard input when it is not a terminal. Off for runs inside

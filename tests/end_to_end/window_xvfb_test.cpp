@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/frontends/window/frame_rate.h"
 #include "platform/frontends/window/window.h"
 #include "support/window_on_xvfb.h"
 
@@ -430,6 +431,122 @@ TEST_F(FrontEndOnXvfb, SharpScalingSmoothsOnlyWhatWholeFactorsLeave) {
     EXPECT_LE(blends[1].longest, 2);
     // Smoothing all the way from 200 to 720 rows blends nearly every one.
     EXPECT_GT(blends[2].rows, 600);
+}
+
+// The figure the corner shows, read back by matching every figure's digits; -1 for none.
+// Inside the figure's box its digits are white on black; beyond it, as far as the box of the
+// widest figure reaches, nothing is white.
+int frame_rate_shown(const Screenshot& shot) {
+    const Area reach = platform::window::frame_rate_layout(9999, shot.height).box;
+    const auto inside = [](const Area& area, int x, int y) {
+        return x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+    };
+    for (int figure = 0; figure <= 999; ++figure) {
+        const platform::window::FrameRateLayout layout =
+            platform::window::frame_rate_layout(figure, shot.height);
+        bool matches = true;
+        for (int y = reach.y; matches && y < reach.y + reach.height; ++y) {
+            for (int x = reach.x; matches && x < reach.x + reach.width; ++x) {
+                const bool lit_here =
+                    std::any_of(layout.lit.begin(), layout.lit.end(),
+                                [&](const Area& area) { return inside(area, x, y); });
+                const uint32_t pixel = shot.at(x, y);
+                matches = inside(layout.box, x, y) ? pixel == (lit_here ? 0xFFFFFFu : 0u)
+                                                   : pixel != 0xFFFFFFu;
+            }
+        }
+        if (matches) {
+            return figure;
+        }
+    }
+    return -1;
+}
+
+TEST_F(FrontEndOnXvfb, TheFrameRateShowsInTheCornerOfTheWindowOnlyWhenAsked) {
+    struct Case {
+        const char* where;
+        bool fullscreen;  // 1280 x 800, the corner in the bar; else 960 x 720, over the picture
+        bool asked;
+    };
+    const Case cases[] = {{"beside the picture", true, true},
+                          {"over the picture", false, true},
+                          {"not asked, over the picture", false, false}};
+    ASSERT_TRUE(start_server(1280, 800));
+    // All red, so that the only white there can be is the figure's.
+    MadePicture made(480);
+    std::fill(made.pixels.begin(), made.pixels.end(), uint8_t{0});
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.where);
+        platform::Options options;
+        options.show_frame_rate = sample.asked;
+        ASSERT_TRUE(open(sample.fullscreen ? platform::make_fullscreen_front_end()
+                                           : platform::make_window_front_end(),
+                         options));
+        front_end_->enter_graphics(made.picture);
+        frame(made.picture);
+        XWindow window = 0;
+        if (!sample.fullscreen) {
+            ASSERT_TRUE(eventually([&] { return (window = client_->find_program_window()) != 0; }));
+        }
+        // Over a second of frames at the retrace, 60 a second, and then the corner.
+        const auto until = std::chrono::steady_clock::now() + 1150ms;
+        while (std::chrono::steady_clock::now() < until) {
+            frame(made.picture);
+        }
+        const Screenshot shot = window != 0 ? client_->capture(window) : client_->capture_screen();
+        ASSERT_GT(shot.width, 0);
+        // Below the figure's place: the bar, or the picture.
+        EXPECT_EQ(shot.at(2, 40), sample.fullscreen ? 0u : 0xFF0000u);
+        if (sample.asked) {
+            // Never more than the retrace's 60 pictures; a busy machine may show fewer.
+            const int shown = frame_rate_shown(shot);
+            EXPECT_GE(shown, 30);
+            EXPECT_LE(shown, 62);
+        } else {
+            EXPECT_EQ(bounds_of(shot, [](uint32_t pixel) { return pixel == 0xFFFFFF; }).width, 0)
+                << "white where the picture has none";
+        }
+        front_end_->leave_graphics();
+        front_end_.reset();
+    }
+}
+
+TEST_F(WindowOnXvfb, TheFrameRateShowsOverThePictureButNeverInTheSnapshot) {
+    // A bare --fps asks for the figure; a build whose options do not know it refuses it.
+    const ProgramRun probe = run_program({"--display=headless", "--seconds=1", "--fps"});
+    if (probe.status == 2) {
+        GTEST_SKIP() << "this build has no bare --fps: " << probe.error;
+    }
+    ASSERT_EQ(probe.status, 0) << probe.error;
+    ASSERT_TRUE(start_server(1280, 800));
+    const std::string snapshot_path = folder_ + "/snapshot.png";
+    auto program = start({"--display=window", "--seed=5", "--snapshot=" + snapshot_path, "--fps"});
+    const XWindow window = program_window();
+    ASSERT_NE(window, 0u) << program->error();
+    // The window is 4:3 and the picture fills it, so the figure is drawn over the picture.
+    Screenshot shot;
+    int shown = -1;
+    ASSERT_TRUE(eventually([&] {
+        shot = client_->capture(window);
+        return shot.width > 0 && (shown = frame_rate_shown(shot)) >= 0;
+    })) << "no figure in the corner";
+    EXPECT_LE(shown, 62);
+    program->signal(SIGTERM);
+    EXPECT_EQ(program->wait().shell_status(), 128 + SIGTERM);
+    // Where the figure's box lies over the picture, the snapshot has only the picture's own
+    // pixels, which are dark there.
+    const Screenshot snapshot = read_png(snapshot_path);
+    ASSERT_EQ(snapshot.width, 640);
+    const Area box = platform::window::frame_rate_layout(shown, shot.height).box;
+    Screenshot corner;
+    corner.width = (box.x + box.width) * 640 / shot.width + 1;
+    corner.height = (box.y + box.height) * 480 / shot.height + 1;
+    for (int y = 0; y < corner.height; ++y) {
+        for (int x = 0; x < corner.width; ++x) {
+            corner.pixels.push_back(snapshot.at(x, y));
+        }
+    }
+    EXPECT_EQ(bounds_of(corner, lit).width, 0) << "the figure is in the snapshot";
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "platform/frontends/window/presenter.h"
 
+#include <vector>
+
+#include "platform/frontends/window/frame_rate.h"
+
 namespace platform::window {
 
 void Presenter::prepare(SDL_Renderer* renderer, SDL_Window* window, int height) {
@@ -56,7 +60,7 @@ bool Presenter::convert(const Picture& picture) {
     return true;
 }
 
-void Presenter::render() {
+void Presenter::render(int frame_rate) {
     if (renderer_ == nullptr || picture_texture_ == nullptr || !converted_) {
         return;
     }
@@ -85,6 +89,9 @@ void Presenter::render() {
                                                       : SDL_ScaleModeLinear);
     }
     SDL_RenderCopy(renderer_, source, nullptr, &target);
+    if (frame_rate >= 0) {
+        draw_frame_rate(frame_rate, height);
+    }
     // The drawing is done now, so that the present at the retrace only shows it.
     SDL_RenderFlush(renderer_);
 }
@@ -120,6 +127,22 @@ SDL_Texture* Presenter::sharpened(const Area& area) {
     SDL_RenderCopy(renderer_, picture_texture_, nullptr, nullptr);
     SDL_SetRenderTarget(renderer_, nullptr);
     return sharp_texture_;
+}
+
+void Presenter::draw_frame_rate(int frame_rate, int output_height) {
+    const FrameRateLayout layout = frame_rate_layout(frame_rate, output_height);
+    const auto rectangle = [](const Area& area) {
+        return SDL_Rect{area.x, area.y, area.width, area.height};
+    };
+    const SDL_Rect box = rectangle(layout.box);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderFillRect(renderer_, &box);
+    std::vector<SDL_Rect> lit;
+    for (const Area& area : layout.lit) {
+        lit.push_back(rectangle(area));
+    }
+    SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+    SDL_RenderFillRects(renderer_, lit.data(), static_cast<int>(lit.size()));
 }
 
 // 32-bit ARGB; where the window's own pixels have the same layout but no alpha, that layout, so

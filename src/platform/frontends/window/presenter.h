@@ -29,9 +29,10 @@ class Presenter {
     bool convert(const Picture& picture);
 
     // Called after convert() and whenever the window must be drawn again: draws the last
-    // converted picture into the 4:3 area, bars black, ready to be presented. Nothing is
-    // drawn before a picture has been converted.
-    void render();
+    // converted picture into the 4:3 area, bars black, ready to be presented, and over it, in
+    // the top left corner of the window, the frame rate when it is 0 or more. Nothing is drawn
+    // before a picture has been converted.
+    void render(int frame_rate = -1);
 
     // Called before the renderer is destroyed: destroys the textures made on it.
     void release();
@@ -42,6 +43,7 @@ class Presenter {
 
   private:
     SDL_Texture* sharpened(const Area& area);
+    void draw_frame_rate(int frame_rate, int output_height);
     uint32_t texture_format() const;
 
     const ScaleMode scale_;

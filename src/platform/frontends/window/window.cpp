@@ -12,10 +12,12 @@
 
 #include "platform/bios_clock.h"
 #include "platform/frontends/window/foreign_window.h"
+#include "platform/frontends/window/frame_rate.h"
 #include "platform/frontends/window/keys.h"
 #include "platform/frontends/window/pacing.h"
 #include "platform/frontends/window/presenter.h"
 #include "platform/frontends/window/session.h"
+#include "platform/frontends/window/x_watch.h"
 #include "platform/machine.h"
 
 namespace platform {
@@ -52,7 +54,8 @@ bool sleep_until(int64_t deadline) {
 }
 
 // The window's life: not_started, started by open(), shown by the first enter_graphics(), and
-// perhaps closed; leave_graphics() takes it back to not_started from any of them.
+// perhaps closed; leave_graphics() takes it back to not_started from any of them but lost,
+// which lasts until the process ends.
 enum class Life {
     // No SDL video and no window: before open(), and after leave_graphics().
     not_started,
@@ -60,18 +63,35 @@ enum class Life {
     started,
     // On the screen, showing pictures.
     shown,
-    // Closed by the user: the run is ending, as it does after a key.
+    // Closed by the user, or destroyed by another client or with its owner: the run is
+    // ending, as it does after a key.
     closed,
+    // The connection to the display broke: the run is ending, and nothing of SDL or X may be
+    // touched again, since every call would wait for ever on the dead connection.
+    lost,
 };
+
+class WindowFrontEnd;
+// The front-end whose display the X library watches; one is started at a time.
+WindowFrontEnd* watching_front_end = nullptr;
+[[noreturn]] void end_for_lost_display();
 
 class WindowFrontEnd final : public FrontEnd {
   public:
     explicit WindowFrontEnd(bool fullscreen) : fullscreen_(fullscreen) {}
-    ~WindowFrontEnd() override { leave_graphics(); }
+    ~WindowFrontEnd() override {
+        leave_graphics();
+        if (watching_front_end == this) {
+            watching_front_end = nullptr;
+        }
+    }
 
     bool open(const Options& options, std::string& message) override {
         fps_ = options.fps;
         presenter_.emplace(options.scale);
+        if (options.show_frame_rate) {
+            frame_rate_.emplace();
+        }
         if (!window::foreign_window_id(options.window_id, std::getenv("XSCREENSAVER_WINDOW"),
                                        foreign_, message)) {
             return false;
@@ -103,6 +123,12 @@ class WindowFrontEnd final : public FrontEnd {
         if (life_ == Life::not_started) {
             return;
         }
+        if (life_ == Life::lost) {
+            // What was measured is still written; the display's own teardown is skipped.
+            write_present_log();
+            present_log_path_.clear();
+            return;
+        }
         // Marked first: should SDL's shutdown end the process (the X library does on an X
         // error), the exit handlers that come back here find nothing left to do.
         life_ = Life::not_started;
@@ -114,7 +140,7 @@ class WindowFrontEnd final : public FrontEnd {
 
     void show(const Picture& picture) override {
         after_retrace_ = false;
-        if (!presenter_ || !presenter_->convert(picture)) {
+        if (life_ != Life::shown || !presenter_->convert(picture)) {
             return;
         }
         if (!hidden_) {
@@ -132,10 +158,7 @@ class WindowFrontEnd final : public FrontEnd {
     }
 
     void poll_keys(KeyboardBuffer& keyboard) override {
-        SDL_Event event;
-        while (life_ != Life::not_started && SDL_PollEvent(&event) != 0) {
-            handle(event, keyboard);
-        }
+        take_events(keyboard);
         // In a frame of the scenes a closed window is a key, and the program leaves by its
         // own way. Elsewhere (waiting on the adjustment screen) wait_for_key says that no key
         // will come, which ends the run too, without the bell a stray key would sound there.
@@ -154,6 +177,10 @@ class WindowFrontEnd final : public FrontEnd {
             if (life_ == Life::closed || life_ == Life::not_started || pending_signal() != 0) {
                 return false;
             }
+            // Nothing new is shown while a key is awaited, but the frame rate still changes.
+            if (frame_rate_ && frame_rate_->due(monotonic_nanoseconds())) {
+                redraw_ = true;
+            }
             if ((pending_ || redraw_) && !hidden_) {
                 if (redraw_) {
                     render();
@@ -164,13 +191,8 @@ class WindowFrontEnd final : public FrontEnd {
                 }
                 continue;
             }
-            SDL_Event event;
-            bool any = false;
-            while (SDL_PollEvent(&event) != 0) {
-                handle(event, keyboard);
-                any = true;
-            }
-            if (!any && !sleep_until(monotonic_nanoseconds() + event_poll_interval)) {
+            if (!take_events(keyboard) &&
+                !sleep_until(monotonic_nanoseconds() + event_poll_interval)) {
                 return false;
             }
         }
@@ -182,13 +204,45 @@ class WindowFrontEnd final : public FrontEnd {
     // nothing SDL offers is safe to call from a fault.
     void restore_after_fault() noexcept override {}
 
+    // Called from inside the X library, which found the connection broken: from here on
+    // nothing of the display's is touched, and the way out only finishes the outputs.
+    void lose_display() {
+        life_ = Life::lost;
+        pending_ = false;
+        presenter_->abandon();
+        session_.abandon();
+    }
+
   private:
     bool start_video(std::string& message) {
+        // Watched from before SDL starts on X, so that the X library's own handlers, which end
+        // the process, are never the ones in place while SDL talks to the server.
+        if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != 0) {
+            watching_front_end = this;
+            window::watch_x_display(end_for_lost_display);
+        }
         if (!session_.start(fullscreen_, foreign_, message)) {
             return false;
         }
+        window::watch_x_window(session_.window());
         life_ = Life::started;
         return true;
+    }
+
+    // Takes in every event that has come; whether any had. A window the X server says is gone
+    // is a closed one.
+    bool take_events(KeyboardBuffer& keyboard) {
+        bool any = false;
+        SDL_Event event;
+        while ((life_ == Life::started || life_ == Life::shown || life_ == Life::closed) &&
+               SDL_PollEvent(&event) != 0) {
+            handle(event, keyboard);
+            any = true;
+        }
+        if ((life_ == Life::started || life_ == Life::shown) && window::x_window_gone()) {
+            life_ = Life::closed;
+        }
+        return any;
     }
 
     // The display's own retrace is tried only where it can be the emulated one: a renderer
@@ -216,7 +270,12 @@ class WindowFrontEnd final : public FrontEnd {
 
     void render() {
         redraw_ = false;
-        presenter_->render();
+        int frame_rate = -1;
+        if (frame_rate_) {
+            frame_rate_->picture_drawn(monotonic_nanoseconds());
+            frame_rate = frame_rate_->per_second();
+        }
+        presenter_->render(frame_rate);
     }
 
     // Waits for the next retrace and presents the picture drawn since the last one, if any.
@@ -246,6 +305,9 @@ class WindowFrontEnd final : public FrontEnd {
         switch (event.type) {
             case SDL_QUIT:
                 life_ = Life::closed;
+                break;
+            case SDL_SYSWMEVENT:
+                window::note_x_event(event.syswm.msg);
                 break;
             case SDL_KEYDOWN:
                 if (const uint16_t code =
@@ -319,9 +381,19 @@ class WindowFrontEnd final : public FrontEnd {
     // The last call was wait_for_retrace: the coming poll_keys ends a frame of the scenes.
     bool after_retrace_ = false;
     std::optional<PresentPacing> pacing_;
+    // Measured only where it is shown.
+    std::optional<window::FrameRateMeter> frame_rate_;
     std::string present_log_path_;
     std::vector<int64_t> present_log_;
 };
+
+void end_for_lost_display() {
+    if (watching_front_end != nullptr) {
+        watching_front_end->lose_display();
+        watching_front_end->write_console(2, "wirescape: lost the connection to the display\n");
+    }
+    finish_and_exit(1);
+}
 
 }  // namespace
 
