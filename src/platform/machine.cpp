@@ -136,8 +136,11 @@ void finish_and_exit(int status, int signal) {
         status = 1;
     }
     output_failed = false;
-    pc.leave(status, signal);
-    std::abort();  // leave() never returns
+    if (pc.leave != nullptr) {
+        pc.leave(status, signal);
+    }
+    // No one started the machine (a front-end driven on its own): the process's own way out.
+    host::exit_process(status);
 }
 
 void end_for_signal() {

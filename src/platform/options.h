@@ -32,10 +32,11 @@ struct Options {
     CellStyle cells = CellStyle::braille;
     ColourDepth colours = ColourDepth::automatic;
     ScaleMode scale = ScaleMode::nearest;
+    // Window: the pictures shown each second, drawn in a corner (never into the picture): the
+    // bare --fps that screen-saver daemons pass.
+    bool show_frame_rate = false;
     // An existing X window to draw into; 0 when none was given.
     uint64_t window_id = 0;
-    // Draw the frame rate on the picture: the bare --fps that screen-saver daemons pass.
-    bool show_frame_rate = false;
     // Headless: take keys from standard input when it is not a terminal. Off for runs inside
     // tests, whose keys are fed in directly.
     bool keys_from_standard_input = true;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,7 @@ class HeadlessRun : public ::testing::Test {
   protected:
     std::string folder = test_support::temporary_folder();
     std::string trace = folder + "/trace.txt";
-    void TearDown() override {
-        std::string command = "rm -rf '" + folder + "'";
-        [[maybe_unused]] int ignored = std::system(command.c_str());
-    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
 };
 
 TEST_F(HeadlessRun, TheFirstPassOnVgaBlackensEntriesFifteenDownToOne) {

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
+
+#include "support/process.h"
 
 namespace {
 
@@ -42,42 +41,25 @@ TEST(TerminalOnAStalledTerminal, TheRunEndsOnTimeWhileNothingIsRead) {
     size.ws_col = 160;
     size.ws_row = 50;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        setsid();
-        dup2(slave, 0);
-        dup2(slave, 1);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        close(master);
-        setenv("TERM", "xterm-256color", 1);
-        // --seconds ends the run like a key after that much wall time.
-        execl(WIRESCAPE_BINARY, WIRESCAPE_BINARY, "--display=terminal", "--fps=60", "--seconds=2",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    // Only the program's side of the terminal is handed on to it.
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    test_support::Launch launch;
+    // --seconds ends the run like a key after that much wall time.
+    launch.arguments = {"--display=terminal", "--fps=60", "--seconds=2"};
+    launch.environment = {"TERM=xterm-256color"};
+    launch.terminal = slave;
+    test_support::Process program(launch);
     close(slave);
     // The picture comes; then the terminal stops reading, and its buffer fills.
     EXPECT_GT(drain(master, 500ms), 0u);
 
     // A program that waited on the full terminal would still be there when it is read again.
-    int status = -1;
-    pid_t ended = 0;
-    auto give_up = std::chrono::steady_clock::now() + 9s;
-    while (ended == 0 && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(50ms);
-        ended = waitpid(child, &status, WNOHANG);
-    }
-    if (ended == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
+    const test_support::Ending ending = program.wait(9s);
     drain(master, 100ms);
     close(master);
-    ASSERT_EQ(ended, child) << "the program was stuck on the terminal that did not read";
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(ending.ended) << "the program was stuck on the terminal that did not read";
+    EXPECT_FALSE(ending.killed_by_signal()) << "signal " << ending.signal;
+    EXPECT_EQ(ending.exit_status, 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/process.h"
 #include "support/run_program.h"
 
 namespace {
@@ -36,19 +38,10 @@ std::string shell_quoted(const std::string& text) {
 
 // Runs a shell command without a terminal or standard input; its standard output.
 std::string output_of(const std::string& command) {
-    std::string full = command + " </dev/null 2>/dev/null";
-    std::FILE* pipe = popen(full.c_str(), "r");
-    if (pipe == nullptr) {
-        return {};
-    }
-    std::string output;
-    char buffer[4096];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        output.append(buffer, count);
-    }
-    pclose(pipe);
-    return output;
+    test_support::Launch launch;
+    launch.program = "/bin/sh";
+    launch.arguments = {"-c", command};
+    return test_support::run(launch).output;
 }
 
 std::string file_text(const std::string& path) {
@@ -142,8 +135,7 @@ class TmuxPane {
             std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/tmux-" +
             std::to_string(getuid()) + "/" + socket_;
         unlink(socket_path.c_str());
-        std::string command = "rm -rf " + shell_quoted(folder_);
-        [[maybe_unused]] int ignored = std::system(command.c_str());
+        std::filesystem::remove_all(folder_);
     }
 
     std::string tmux(const std::string& command) const {
@@ -186,7 +178,10 @@ class TmuxPane {
 };
 
 bool tmux_present() {
-    return std::system("tmux -V >/dev/null 2>&1") == 0;
+    test_support::Launch launch;
+    launch.program = "tmux";
+    launch.arguments = {"-V"};
+    return test_support::run(launch).ending.shell_status() == 0;
 }
 
 class TerminalRun : public testing::Test {

@@ -2,11 +2,12 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/frontends/window/x_library.h"
 
 namespace platform::window {
 
@@ -51,19 +52,15 @@ bool x11_window_exists(uint64_t id, std::string& message) {
         message = "no X window " + hexadecimal(id);
         return false;
     }
-    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
+    if (x_library() == nullptr) {
         message = "cannot draw into X window " + hexadecimal(id) + ": no X library (libX11.so.6)";
         return false;
     }
-    auto open_display = reinterpret_cast<decltype(&XOpenDisplay)>(dlsym(library, "XOpenDisplay"));
-    auto close_display =
-        reinterpret_cast<decltype(&XCloseDisplay)>(dlsym(library, "XCloseDisplay"));
-    auto set_error_handler =
-        reinterpret_cast<decltype(&XSetErrorHandler)>(dlsym(library, "XSetErrorHandler"));
-    auto get_attributes =
-        reinterpret_cast<decltype(&XGetWindowAttributes)>(dlsym(library, "XGetWindowAttributes"));
-    auto sync = reinterpret_cast<decltype(&XSync)>(dlsym(library, "XSync"));
+    auto open_display = x_function<decltype(&XOpenDisplay)>("XOpenDisplay");
+    auto close_display = x_function<decltype(&XCloseDisplay)>("XCloseDisplay");
+    auto set_error_handler = x_function<decltype(&XSetErrorHandler)>("XSetErrorHandler");
+    auto get_attributes = x_function<decltype(&XGetWindowAttributes)>("XGetWindowAttributes");
+    auto sync = x_function<decltype(&XSync)>("XSync");
     bool exists = false;
     if (open_display == nullptr || close_display == nullptr || set_error_handler == nullptr ||
         get_attributes == nullptr || sync == nullptr) {
@@ -88,8 +85,6 @@ bool x11_window_exists(uint64_t id, std::string& message) {
         }
         close_display(display);
     }
-    // The library stays loaded: SDL loads the same one next, and the X library is not made to
-    // be unloaded and loaded again.
     return exists;
 }
 
@@ -99,14 +94,8 @@ void follow_foreign_window(SDL_Window* window) {
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
         return;
     }
-    // Already loaded by SDL; this only finds it.
-    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        return;
-    }
-    auto get_attributes =
-        reinterpret_cast<decltype(&XGetWindowAttributes)>(dlsym(library, "XGetWindowAttributes"));
-    auto select_input = reinterpret_cast<decltype(&XSelectInput)>(dlsym(library, "XSelectInput"));
+    auto get_attributes = x_function<decltype(&XGetWindowAttributes)>("XGetWindowAttributes");
+    auto select_input = x_function<decltype(&XSelectInput)>("XSelectInput");
     XWindowAttributes attributes{};
     if (get_attributes != nullptr && select_input != nullptr &&
         get_attributes(info.info.x11.display, info.info.x11.window, &attributes) != 0) {

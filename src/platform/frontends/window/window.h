@@ -5,7 +5,10 @@
 // bars where the window has another shape; --scale says how it is enlarged. Pictures are
 // presented at the emulated display's retrace, --fps times a second on the monotonic clock, or
 // at the desktop's own retrace where that is measured to come at the same pace. Keys become BIOS
-// codes; closing the window ends the program as a key does.
+// codes; closing the window ends the program as a key does, and so does its end at another
+// client's hands or with its owner's. A broken connection to the display ends the run with one
+// line, status 1, its outputs written but nothing of the dead display touched. The frame rate,
+// when asked for, is drawn in the window's top left corner, never into the picture.
 //
 // WIRESCAPE_PRESENT_LOG=FILE writes the monotonic time of every present, in nanoseconds, one a
 // line, to FILE when the window closes: the measure of how even the pictures come.

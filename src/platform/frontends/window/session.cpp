@@ -1,0 +1,215 @@
+#include "platform/frontends/window/session.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/frontends/window/foreign_window.h"
+#include "platform/frontends/window/window.h"
+
+namespace platform::window {
+
+namespace {
+
+constexpr int default_window_width = 960;
+constexpr int default_window_height = 720;
+
+bool variable_set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// The desktop drivers for the desktops the environment names, in SDL's own order: only these
+// are tried, so SDL neither falls back without a word on its drivers that show nothing
+// ("offscreen", "dummy", "evdev") nor probes a desktop that nobody named.
+std::string desktop_drivers() {
+    std::string drivers = variable_set("DISPLAY") ? "x11" : "";
+    if (variable_set("WAYLAND_DISPLAY")) {
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+    }
+    return drivers;
+}
+
+bool desktop_driver(const char* name) {
+    return name != nullptr && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
+}
+
+// A driver the user asked for by name with SDL_VIDEODRIVER is taken as it is.
+bool requested_driver(const char* name) {
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    return name != nullptr && requested != nullptr && SDL_strcasecmp(requested, name) == 0;
+}
+
+// What the message says of a desktop that did not answer.
+std::string named_desktop() {
+    if (variable_set("DISPLAY")) {
+        return std::string(" on DISPLAY=") + std::getenv("DISPLAY");
+    }
+    if (variable_set("WAYLAND_DISPLAY")) {
+        return std::string(" on WAYLAND_DISPLAY=") + std::getenv("WAYLAND_DISPLAY");
+    }
+    return "";
+}
+
+// SDL's handlers would turn INT and TERM into a quit event; the platform's own handlers serve
+// them instead, so that every signal ends the run the same way.
+void prepare_sdl() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_APP_NAME, "wirescape");
+    // Where the software renderer draws, it puts its pictures on the screen itself too, rather
+    // than through an OpenGL texture that a software OpenGL would cost far more to draw.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// The display the pointer is on, where a full-screen picture is expected.
+int pointer_display() {
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    const SDL_Point pointer{x, y};
+    for (int index = 0; index < SDL_GetNumVideoDisplays(); ++index) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(index, &bounds) == 0 && SDL_PointInRect(&pointer, &bounds)) {
+            return index;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool Session::start(bool fullscreen, uint64_t foreign_window, std::string& message) {
+    fullscreen_ = fullscreen;
+    foreign_ = foreign_window;
+    if (foreign_ != 0) {
+        if (!variable_set("DISPLAY")) {
+            message = "cannot draw into an X window: DISPLAY is not set";
+            return false;
+        }
+        if (!x11_window_exists(foreign_, message)) {
+            return false;
+        }
+        // Only X has windows with ids, and only the software renderer draws into a window
+        // whatever its visual. A screen-saver daemon blanks the screen itself.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    }
+    const std::string drivers = desktop_drivers();
+    if (drivers.empty() && !variable_set("SDL_VIDEODRIVER")) {
+        message = "no graphical desktop: neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    prepare_sdl();
+    if (foreign_ == 0) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        message = "cannot reach the graphical desktop" + named_desktop() + ": " + SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    started_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!desktop_driver(driver) && !requested_driver(driver)) {
+        message = "cannot reach the graphical desktop" + named_desktop() + ": SDL started " +
+                  std::string(driver != nullptr ? driver : "no") + " video instead";
+        stop();
+        return false;
+    }
+    if (!create_window(message)) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+bool Session::create_window(std::string& message) {
+    if (foreign_ != 0) {
+        window_ = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(foreign_)));
+        if (window_ != nullptr) {
+            follow_foreign_window(window_);
+        }
+    } else {
+        uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+        SDL_Rect place{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, default_window_width,
+                       default_window_height};
+        if (fullscreen_) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            // Made as large as the display and where it is, so the picture covers it even
+            // where no window manager is there to make a window full screen.
+            if (SDL_GetDisplayBounds(pointer_display(), &place) != 0) {
+                place = SDL_Rect{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                 default_window_width, default_window_height};
+            }
+        }
+        window_ = SDL_CreateWindow("wirescape", place.x, place.y, place.w, place.h, flags);
+    }
+    if (window_ == nullptr) {
+        message = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+        message = std::string("cannot draw in the window: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void Session::show() {
+    if (foreign_ == 0) {
+        SDL_ShowWindow(window_);
+    }
+    if (fullscreen_) {
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+}
+
+void Session::stop() {
+    if (!started_) {
+        return;
+    }
+    // Marked first: should SDL's shutdown end the process (the X library does on an X error),
+    // the exit handlers that come back here find nothing left to do.
+    started_ = false;
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(renderer_);
+    }
+    // A foreign window is only let go of: it stays, as its owner made it.
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+    renderer_ = nullptr;
+    window_ = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+}
+
+void Session::abandon() {
+    started_ = false;
+    renderer_ = nullptr;
+    window_ = nullptr;
+}
+
+}  // namespace platform::window
+
+namespace platform {
+
+bool window_reachable(const Options&) {
+    using namespace window;
+    const std::string drivers = desktop_drivers();
+    if (drivers.empty()) {
+        return false;
+    }
+    prepare_sdl();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        SDL_Quit();
+        return false;
+    }
+    const bool reachable = desktop_driver(SDL_GetCurrentVideoDriver());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+    return reachable;
+}
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+// The window front-end's SDL session: which of SDL's video drivers may start (only those of the
+// desktops the environment names), SDL's video itself, and the window with its renderer: a
+// window of our own, full screen or not, or an X window someone else made.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+namespace platform::window {
+
+class Session {
+  public:
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Called by the front-end's open(), and by enter_graphics() after a leave_graphics():
+    // starts SDL's video on the desktop the environment names and makes the window, hidden, with
+    // its renderer; foreign_window, when not 0, is the X window drawn into instead. False, with
+    // a one-line message, when the desktop does not answer or answers only through one of SDL's
+    // stand-ins that show nothing; SDL is stopped again then.
+    bool start(bool fullscreen, uint64_t foreign_window, std::string& message);
+
+    // Called when the graphics mode is given back: destroys the renderer and the window (a
+    // foreign window is only let go of) and stops SDL. Safe to call when nothing was started.
+    void stop();
+
+    // Called when the connection to the display is gone: forgets the window and the renderer
+    // without a call to SDL or X, which would wait for ever on the dead connection.
+    void abandon();
+
+    // Called when the window is first shown: maps a window of our own; full screen hides the
+    // pointer too.
+    void show();
+
+    bool started() const { return started_; }
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    bool foreign() const { return foreign_ != 0; }
+
+  private:
+    bool create_window(std::string& message);
+
+    bool started_ = false;
+    bool fullscreen_ = false;
+    uint64_t foreign_ = 0;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+};
+
+}  // namespace platform::window
