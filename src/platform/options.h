@@ -11,7 +11,7 @@ namespace platform {
 
 enum class DisplayKind { automatic, window, fullscreen, terminal, headless };
 enum class AdapterKind { vga, ega, cga, mono };
-enum class CellStyle { braille, blocks };
+enum class CellStyle { braille, blocks, ascii };
 enum class ColourDepth { automatic, truecolour, colours256, colours16, mono };
 enum class ScaleMode { nearest, sharp, smooth };
 
@@ -25,7 +25,8 @@ struct Options {
     std::optional<int> start_time;
     std::string snapshot_path;
     std::string trace_path;
-    CellStyle cells = CellStyle::braille;
+    // Empty when --cells is not given: the terminal front-end then asks the locale.
+    std::optional<CellStyle> cells;
     ColourDepth colours = ColourDepth::automatic;
     ScaleMode scale = ScaleMode::nearest;
     // An existing X window to draw into; 0 when none was given.

@@ -52,6 +52,7 @@ TEST(TerminalOnAStalledTerminal, TheRunEndsOnTimeWhileNothingIsRead) {
         dup2(null, 2);
         close(master);
         setenv("TERM", "xterm-256color", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
         // --seconds ends the run like a key after that much wall time.
         execl(WIRESCAPE_BINARY, WIRESCAPE_BINARY, "--display=terminal", "--fps=60", "--seconds=2",
               static_cast<char*>(nullptr));

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <clocale>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -342,20 +345,26 @@ TEST(TerminalLayout, FitsTheLargestCentredFourByThreeArea) {
     }
 }
 
+struct OnePixelCase {
+    int height, columns, rows;
+};
+// Fewer dots than pixels (downsampling) and, for the 200-line mode on a tall terminal, more
+// dots than pixels.
+constexpr OnePixelCase one_pixel_cases[] = {
+    {480, 160, 50}, {480, 23, 7}, {350, 80, 24}, {200, 300, 120}};
+
+TestPicture one_pixel_lines(int height) {
+    TestPicture picture(height, height == 480 ? 30 : 25);
+    picture.line(0, 7, 639, 7, 1);             // one row of pixels, across
+    picture.line(321, 0, 321, height - 1, 2);  // one column, down
+    return picture;
+}
+
 TEST(TerminalCells, OnePixelLinesNeverBreakOrVanish) {
-    struct Case {
-        int height, columns, rows;
-    };
-    // Fewer dots than pixels (downsampling) and, for the 200-line mode on a tall terminal,
-    // more dots than pixels.
-    for (const Case& c :
-         {Case{480, 160, 50}, Case{480, 23, 7}, Case{350, 80, 24}, Case{200, 300, 120}}) {
+    for (const OnePixelCase& c : one_pixel_cases) {
         SCOPED_TRACE(testing::Message()
                      << c.height << " lines on " << c.columns << " x " << c.rows);
-        TestPicture picture(c.height, c.height == 480 ? 30 : 25);
-        picture.line(0, 7, 639, 7, 1);               // one row of pixels, across
-        picture.line(321, 0, 321, c.height - 1, 2);  // one column, down
-        Rendered rendered = render(picture, c.columns, c.rows);
+        Rendered rendered = render(one_pixel_lines(c.height), c.columns, c.rows);
         auto dots = braille_dots(rendered.cells, c.columns);
         const Layout& area = rendered.layout;
         std::set<int> across, down;
@@ -489,6 +498,74 @@ TEST(TerminalCells, AllThreeModesFillTheSameArea) {
     }
 }
 
+TEST(TerminalCells, AsciiCellsShowWhichWayALineRuns) {
+    struct Line {
+        int x1, y1, x2, y2;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        std::array<const char*, 3> rows;
+    };
+    // 8 x 3 cells hold the 4:3 area exactly: 16 x 12 dots of 40 x 40 pixels, 2 x 4 a cell.
+    const Case cases[] = {
+        {"across, high in the cell", {{0, 10, 639, 10}}, {"--------", "        ", "        "}},
+        {"across, low in the cell", {{0, 150, 639, 150}}, {"________", "        ", "        "}},
+        {"down", {{20, 0, 20, 479}}, {"|       ", "|       ", "|       "}},
+        {"falling diagonal", {{0, 0, 479, 479}}, {R"(\\      )", R"(  \\    )", R"(    \\  )"}},
+        {"rising diagonal", {{0, 479, 479, 0}}, {"    //  ", "  //    ", "//      "}},
+        {"a dot high, a dot low",
+         {{100, 20, 100, 20}, {300, 140, 300, 140}},
+         {" ' .    ", "        ", "        "}},
+        {"a line through another",
+         {{0, 60, 159, 60}, {20, 0, 20, 159}},
+         {"+-      ", "        ", "        "}},
+    };
+    for (const Case& c : cases) {
+        TestPicture picture;
+        for (const Line& line : c.lines) {
+            picture.line(line.x1, line.y1, line.x2, line.y2, 1);
+        }
+        Rendered rendered = render(picture, 8, 3, CellStyle::ascii);
+        ASSERT_EQ(rendered.layout, (Layout{8, 3, 0, 0, 8, 3}));
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_EQ(row_text(rendered.cells, 8, row), c.rows[static_cast<size_t>(row)])
+                << c.name << ", row " << row;
+        }
+        for (const TerminalCell& cell : rendered.cells) {
+            EXPECT_EQ(cell.foreground,
+                      cell.glyph == ' ' ? default_colour : direct_colour(255, 255, 255))
+                << c.name;
+        }
+    }
+}
+
+TEST(TerminalCells, AsciiOnePixelLinesNeverVanish) {
+    for (const OnePixelCase& c : one_pixel_cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.height << " lines on " << c.columns << " x " << c.rows);
+        Rendered rendered = render(one_pixel_lines(c.height), c.columns, c.rows, CellStyle::ascii);
+        const Layout& area = rendered.layout;
+        // Every column of the area has the horizontal line, every row the vertical one.
+        std::set<int> across, down;
+        for (int row = 0; row < c.rows; ++row) {
+            for (int column = 0; column < c.columns; ++column) {
+                if (rendered.cells[static_cast<size_t>(row * c.columns + column)].glyph != ' ') {
+                    EXPECT_GE(column, area.left);
+                    EXPECT_LT(column, area.left + area.width);
+                    across.insert(column);
+                    down.insert(row);
+                }
+            }
+        }
+        EXPECT_EQ(across.size(), static_cast<size_t>(area.width));
+        EXPECT_EQ(down.size(), static_cast<size_t>(area.height));
+        for (const TerminalCell& cell : rendered.cells) {
+            EXPECT_TRUE(cell.glyph >= ' ' && cell.glyph < 127) << "U+" << std::hex << cell.glyph;
+        }
+    }
+}
+
 // The pictures a damage test goes through: each differs from the last in one way a scene or
 // the adjustment screen changes a picture.
 std::vector<TestPicture> picture_sequence() {
@@ -589,6 +666,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{CellStyle::braille, ColourDepth::mono, 160, 50},
                     DamageCase{CellStyle::blocks, ColourDepth::truecolour, 160, 50},
                     DamageCase{CellStyle::blocks, ColourDepth::colours16, 41, 13},
+                    DamageCase{CellStyle::ascii, ColourDepth::colours16, 80, 24},
                     DamageCase{CellStyle::braille, ColourDepth::colours256, 160, 50, false}));
 
 TEST(TerminalDamage, OneChangedPixelCostsOneCell) {
@@ -657,6 +735,76 @@ TEST(TerminalColours, DepthComesFromTheOptionsThenColortermThenTerminfo) {
         EXPECT_EQ(choose_colour_depth(c.requested, c.colorterm, *c.capabilities), c.expected)
             << (c.colorterm ? c.colorterm : "(no COLORTERM)") << ", " << c.capabilities->max_colours
             << " colours";
+    }
+}
+
+TEST(TerminalCellStyle, ComesFromTheOptionsThenTheLocalesCharacterSet) {
+    struct Case {
+        std::optional<CellStyle> requested;
+        const char* codeset;
+        CellStyle expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, "UTF-8", CellStyle::braille},
+        {std::nullopt, "utf8", CellStyle::braille},
+        {std::nullopt, "ANSI_X3.4-1968", CellStyle::ascii},
+        {std::nullopt, "ISO-8859-1", CellStyle::ascii},
+        {std::nullopt, "", CellStyle::ascii},
+        {CellStyle::blocks, "ANSI_X3.4-1968", CellStyle::blocks},
+        {CellStyle::braille, "", CellStyle::braille},
+        {CellStyle::ascii, "UTF-8", CellStyle::ascii},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(choose_cell_style(c.requested, c.codeset), c.expected) << c.codeset;
+    }
+}
+
+void set_variable(const char* name, const char* value) {
+    if (value != nullptr) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
+}
+
+// An environment variable as it was, put back when the test ends.
+class SavedVariable {
+  public:
+    explicit SavedVariable(const char* name) : name_(name) {
+        const char* value = std::getenv(name);
+        if (value != nullptr) {
+            value_ = value;
+        }
+    }
+    ~SavedVariable() { set_variable(name_, value_ ? value_->c_str() : nullptr); }
+
+  private:
+    const char* name_;
+    std::optional<std::string> value_;
+};
+
+TEST(TerminalCellStyle, TheEnvironmentsCodesetLeavesTheProgramsLocaleAlone) {
+    struct Case {
+        const char* lc_all;
+        const char* lang;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", nullptr, "UTF-8"},
+        {"C", "C.UTF-8", "ANSI_X3.4-1968"},
+        {nullptr, "C.UTF-8", "UTF-8"},
+        // Not installed here: the name still says what the terminal uses.
+        {"xx_YY.UTF-8@variant", nullptr, "UTF-8"},
+        {"xx_YY", nullptr, ""},
+    };
+    const SavedVariable lc_all("LC_ALL"), lc_ctype("LC_CTYPE"), lang("LANG");
+    unsetenv("LC_CTYPE");
+    for (const Case& c : cases) {
+        set_variable("LC_ALL", c.lc_all);
+        set_variable("LANG", c.lang);
+        EXPECT_EQ(environment_codeset(), c.expected)
+            << (c.lc_all ? c.lc_all : "(no LC_ALL)") << ", " << (c.lang ? c.lang : "(no LANG)");
+        EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
     }
 }
 

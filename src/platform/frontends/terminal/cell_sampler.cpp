@@ -1,6 +1,7 @@
 #include "platform/frontends/terminal/cell_sampler.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -25,10 +26,100 @@ struct CellShape {
 // Braille dots 1, 2, 3, 7 run down the left column, 4, 5, 6, 8 down the right.
 constexpr CellShape braille_shape{2, 4, 1, {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}}};
 constexpr CellShape blocks_shape{1, 2, 2, {{0x01, 0x02}, {}}};
+// Plain ASCII takes braille's 2 x 4 dots: on the usual cell, twice as tall as wide, a dot is
+// square, so the dots inside one cell show which way a line runs through it. With 2 x 2 dots,
+// each twice as tall as wide, a line at 45 degrees lights a flat pair and reads as '-'. The
+// bit of a dot is 1 << (row * 2 + column).
+constexpr CellShape ascii_shape{2, 4, 1, {{0x01, 0x04, 0x10, 0x40}, {0x02, 0x08, 0x20, 0x80}}};
 
 constexpr const CellShape& shape_of(CellStyle style) {
-    return style == CellStyle::blocks ? blocks_shape : braille_shape;
+    switch (style) {
+        case CellStyle::blocks:
+            return blocks_shape;
+        case CellStyle::ascii:
+            return ascii_shape;
+        case CellStyle::braille:
+            break;
+    }
+    return braille_shape;
 }
+
+// No ASCII character draws a pattern of dots, so each pattern becomes the character whose
+// stroke runs the way its dots do:
+//   dots in one column only: '|' where they span rows; a lone dot is an apostrophe high in
+//   the cell and '.' low;
+//   both columns nearly full: '#';
+//   one column spanning three rows or more and the other's dots beside its middle: '+', a
+//   line through another (at the ends of the span they are a line's bend, read by slope);
+//   otherwise by the slope from the left column's mean row to the right one's: falling three
+//   quarters of a row or more, '\' (a backslash); rising as much, '/'; flatter, '-', or '_'
+//   low in the cell.
+// Every pattern with a dot gets a character other than a blank.
+constexpr char ascii_glyph(uint8_t pattern) {
+    if (pattern == 0) {
+        return ' ';
+    }
+    int count[2] = {}, sum[2] = {}, top[2] = {4, 4}, bottom[2] = {-1, -1};
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            if ((pattern & ascii_shape.dot_bit[column][row]) != 0) {
+                ++count[column];
+                sum[column] += row;
+                top[column] = std::min(top[column], row);
+                bottom[column] = std::max(bottom[column], row);
+            }
+        }
+    }
+    if (count[0] == 0 || count[1] == 0) {
+        const int column = count[0] == 0 ? 1 : 0;
+        if (bottom[column] > top[column]) {
+            return '|';
+        }
+        return top[column] <= 1 ? '\'' : '.';
+    }
+    if (count[0] + count[1] >= 7) {
+        return '#';
+    }
+    for (int column = 0; column < 2; ++column) {
+        const int other = 1 - column;
+        if (bottom[column] - top[column] >= 2 && top[other] > top[column] &&
+            bottom[other] < bottom[column]) {
+            return '+';
+        }
+    }
+    // The difference of the mean rows, right minus left, and the mean row of all the dots,
+    // compared in whole numbers.
+    const int slope = sum[1] * count[0] - sum[0] * count[1];
+    const int scale = count[0] * count[1];
+    if (4 * slope >= 3 * scale) {
+        return '\\';
+    }
+    if (4 * slope <= -3 * scale) {
+        return '/';
+    }
+    return 2 * (sum[0] + sum[1]) > 5 * (count[0] + count[1]) ? '_' : '-';
+}
+
+constexpr std::array<char, 256> make_ascii_glyphs() {
+    std::array<char, 256> glyphs{};
+    for (int pattern = 0; pattern < 256; ++pattern) {
+        glyphs[static_cast<size_t>(pattern)] = ascii_glyph(static_cast<uint8_t>(pattern));
+    }
+    return glyphs;
+}
+
+constexpr std::array<char, 256> ascii_glyphs = make_ascii_glyphs();
+
+// A lit dot must never give a blank: that is what keeps a one-pixel line from vanishing.
+constexpr bool every_lit_pattern_shows() {
+    for (size_t pattern = 1; pattern < ascii_glyphs.size(); ++pattern) {
+        if (ascii_glyphs[pattern] == ' ') {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(every_lit_pattern_shows());
 
 // The palette index most of the counted pixels have; the lower index on a tie.
 int most_common(const uint16_t* counts) {
@@ -237,8 +328,13 @@ void CellSampler::make_cells(TerminalCell* row) const {
         }
         const uint16_t* counts = counts_.data() + static_cast<size_t>(cell * groups) * palette_size;
         TerminalCell& target = row[cell];
-        if (style_ != CellStyle::blocks) {
+        if (style_ == CellStyle::braille) {
             target.glyph = braille_base + bits;
+            target.foreground = keys_[most_common(counts)];
+            continue;
+        }
+        if (style_ == CellStyle::ascii) {
+            target.glyph = static_cast<unsigned char>(ascii_glyphs[bits]);
             target.foreground = keys_[most_common(counts)];
             continue;
         }

@@ -1,10 +1,12 @@
 // The adapter's picture as terminal cells: what each cell of the terminal should show.
 //
 // The 640-pixel-wide picture of every mode fills the same 4:3 area, as large as the terminal
-// holds, centred. The area is divided into dots, 2 x 4 a cell in braille or 1 x 2 in half
-// blocks, and a dot is lit when any pixel under it is lit (drawn in an entry that shows another
-// colour than the background's), so a one-pixel line never breaks or vanishes. A braille cell
-// takes the colour most of its lit pixels have; a half-block cell gives each half its own.
+// holds, centred. The area is divided into dots, 2 x 4 a cell in braille and in plain ASCII or
+// 1 x 2 in half blocks, and a dot is lit when any pixel under it is lit (drawn in an entry that
+// shows another colour than the background's), so a one-pixel line never breaks or vanishes.
+// A braille cell shows its dots as they are; an ASCII cell shows the character whose stroke
+// runs the way its dots do ('-', '_', '|', '/', '\', '+', ...). Both take the colour most of
+// their lit pixels have; a half-block cell gives each half its own.
 // Text the program wrote in graphics mode is laid over the dots as real terminal text, from the
 // cell where its first character falls, one terminal column a character, so that it stays
 // legible in any size; the pixels of its glyphs are left out of the dots.
