@@ -593,6 +593,9 @@ std::vector<TestPicture> picture_sequence() {
         busy.line(320, 240, (i * 97) % 640, (i * 53) % 480, static_cast<uint8_t>(1 + i % 15));
     }
     pictures.push_back(busy);
+    // An entry darkens, as the fading palette effects make it: its lines change colour.
+    busy.colour(4, Rgb{0, 0, 100});
+    pictures.push_back(busy);
     return pictures;
 }
 
@@ -601,14 +604,26 @@ struct DamageCase {
     ColourDepth depth;
     int columns, rows;
     bool raw_output = true;
+    // The colours of the terminfo entry. Fewer than the depth needs (--colours asked for more)
+    // leaves the codes of the other colours to the encoder.
+    int entry_colours = 256;
+    // Codes the pictures' bytes must hold, if any.
+    std::array<const char*, 2> codes_written{};
 };
+
+TerminalCodes codes_for(const DamageCase& c) {
+    TerminalCapabilities capabilities = xterm_capabilities();
+    capabilities.max_colours = c.entry_colours;
+    TerminalCodes codes(capabilities);
+    codes.set_output_raw(c.raw_output);
+    return codes;
+}
 
 class TerminalDamage : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(TerminalDamage, APictureThenItsDamageShowsTheSecondPicture) {
     const DamageCase& c = GetParam();
-    TerminalCodes codes(xterm_capabilities());
-    codes.set_output_raw(c.raw_output);
+    const TerminalCodes codes = codes_for(c);
     CellEncoder encoder(codes, c.style, c.depth);
     encoder.set_size(c.columns, c.rows);
     TerminalModel terminal(c.columns, c.rows);
@@ -616,11 +631,13 @@ TEST_P(TerminalDamage, APictureThenItsDamageShowsTheSecondPicture) {
         terminal.line_feed_returns();
     }
     std::vector<TestPicture> pictures = picture_sequence();
+    std::string all_bytes;
     for (size_t i = 0; i < pictures.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "picture " << i);
         std::string bytes;
         encoder.encode(pictures[i].picture(), bytes);
         terminal.play(bytes);
+        all_bytes += bytes;
         std::vector<TerminalCell> expected;
         encoder.render(pictures[i].picture(), expected);
         ASSERT_EQ(terminal.cells(), expected);
@@ -631,12 +648,16 @@ TEST_P(TerminalDamage, APictureThenItsDamageShowsTheSecondPicture) {
         encoder.encode(pictures[i].picture(), again);
         EXPECT_EQ(again.size(), 0u);
     }
+    for (const char* code : c.codes_written) {
+        if (code != nullptr) {
+            EXPECT_NE(all_bytes.find(code), std::string::npos) << code + 1;
+        }
+    }
 }
 
 TEST_P(TerminalDamage, AFullRepaintAfterAResizeStartsFromAClearedScreen) {
     const DamageCase& c = GetParam();
-    TerminalCodes codes(xterm_capabilities());
-    codes.set_output_raw(c.raw_output);
+    const TerminalCodes codes = codes_for(c);
     CellEncoder encoder(codes, c.style, c.depth);
     encoder.set_size(c.columns, c.rows);
     std::vector<TestPicture> pictures = picture_sequence();
@@ -660,14 +681,25 @@ TEST_P(TerminalDamage, AFullRepaintAfterAResizeStartsFromAClearedScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     StylesAndDepths, TerminalDamage,
-    testing::Values(DamageCase{CellStyle::braille, ColourDepth::truecolour, 160, 50},
-                    DamageCase{CellStyle::braille, ColourDepth::colours256, 80, 24},
-                    DamageCase{CellStyle::braille, ColourDepth::colours16, 97, 31},
-                    DamageCase{CellStyle::braille, ColourDepth::mono, 160, 50},
-                    DamageCase{CellStyle::blocks, ColourDepth::truecolour, 160, 50},
-                    DamageCase{CellStyle::blocks, ColourDepth::colours16, 41, 13},
-                    DamageCase{CellStyle::ascii, ColourDepth::colours16, 80, 24},
-                    DamageCase{CellStyle::braille, ColourDepth::colours256, 160, 50, false}));
+    testing::Values(
+        DamageCase{CellStyle::braille, ColourDepth::truecolour, 160, 50},
+        DamageCase{CellStyle::braille, ColourDepth::colours256, 80, 24},
+        DamageCase{CellStyle::braille, ColourDepth::colours16, 97, 31},
+        DamageCase{CellStyle::braille, ColourDepth::mono, 160, 50},
+        DamageCase{CellStyle::blocks, ColourDepth::truecolour, 160, 50},
+        DamageCase{CellStyle::blocks, ColourDepth::colours16, 41, 13},
+        DamageCase{CellStyle::ascii, ColourDepth::colours16, 80, 24},
+        DamageCase{CellStyle::braille, ColourDepth::colours256, 160, 50, false},
+        // An entry of eight colours: red and dark blue by their xterm codes.
+        DamageCase{
+            CellStyle::braille, ColourDepth::colours256, 80, 24, true, 8, {"\x1b[38;5;196m"}},
+        DamageCase{CellStyle::blocks,
+                   ColourDepth::colours256,
+                   80,
+                   24,
+                   true,
+                   8,
+                   {"\x1b[38;5;196m", "\x1b[48;5;17m"}}));
 
 TEST(TerminalDamage, OneChangedPixelCostsOneCell) {
     TerminalCodes codes(xterm_capabilities());
