@@ -136,6 +136,7 @@ const Variant variants[] = {
     {"braille_24bit", CellStyle::braille, ColourDepth::truecolour, true},
     {"braille_256", CellStyle::braille, ColourDepth::colours256, false},
     {"blocks_24bit", CellStyle::blocks, ColourDepth::truecolour, false},
+    {"ascii_16", CellStyle::ascii, ColourDepth::colours16, false},
 };
 
 bool register_terminal_benchmarks() {

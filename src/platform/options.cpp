@@ -159,8 +159,14 @@ bool apply_trace(std::string_view value, Options& options) {
 
 bool apply_cells(std::string_view value, Options& options) {
     static constexpr std::pair<const char*, CellStyle> choices[] = {{"braille", CellStyle::braille},
-                                                                    {"blocks", CellStyle::blocks}};
-    return choose(value, choices, options.cells);
+                                                                    {"blocks", CellStyle::blocks},
+                                                                    {"ascii", CellStyle::ascii}};
+    CellStyle style{};
+    if (!choose(value, choices, style)) {
+        return false;
+    }
+    options.cells = style;
+    return true;
 }
 
 bool apply_colours(std::string_view value, Options& options) {
@@ -228,7 +234,9 @@ constexpr OptionRow option_table[] = {
     {"snapshot", "FILE.png", "write the last picture shown, as a 4:3 display shows it",
      apply_snapshot},
     {"trace", "FILE", "write each graphics, keyboard and clock operation, one a line", apply_trace},
-    {"cells", "braille|blocks", "terminal: draw with braille dots or half blocks (default braille)",
+    {"cells", "braille|blocks|ascii",
+     "terminal: draw with braille dots, half blocks or plain ASCII (default braille, or ascii "
+     "where the locale is not UTF-8)",
      apply_cells},
     {"colours", "24bit|256|16|mono", "terminal: colour depth (default from COLORTERM/terminfo)",
      apply_colours},

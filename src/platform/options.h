@@ -14,7 +14,7 @@ namespace platform {
 inline constexpr const char* automatic_display = "auto";
 
 enum class AdapterKind { vga, ega, cga, mono };
-enum class CellStyle { braille, blocks };
+enum class CellStyle { braille, blocks, ascii };
 enum class ColourDepth { automatic, truecolour, colours256, colours16, mono };
 enum class ScaleMode { nearest, sharp, smooth };
 
@@ -29,7 +29,8 @@ struct Options {
     std::optional<int> start_time;
     std::string snapshot_path;
     std::string trace_path;
-    CellStyle cells = CellStyle::braille;
+    // Empty when --cells is not given: the terminal front-end then asks the locale.
+    std::optional<CellStyle> cells;
     ColourDepth colours = ColourDepth::automatic;
     ScaleMode scale = ScaleMode::nearest;
     // Window: the pictures shown each second, drawn in a corner (never into the picture): the

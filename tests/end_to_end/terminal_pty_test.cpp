@@ -46,7 +46,7 @@ TEST(TerminalOnAStalledTerminal, TheRunEndsOnTimeWhileNothingIsRead) {
     test_support::Launch launch;
     // --seconds ends the run like a key after that much wall time.
     launch.arguments = {"--display=terminal", "--fps=60", "--seconds=2"};
-    launch.environment = {"TERM=xterm-256color"};
+    launch.environment = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
     launch.terminal = slave;
     test_support::Process program(launch);
     close(slave);

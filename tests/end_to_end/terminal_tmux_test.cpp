@@ -106,18 +106,29 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
     return condition();
 }
 
-// One tmux server with one pane that runs wirescape on the terminal front-end.
+// Characters other than blanks on a captured screen.
+int lit_cells(const std::string& screen) {
+    int count = 0;
+    for (unsigned char c : screen) {
+        count += c != ' ' && c != '\n' && (c & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return count;
+}
+
+// One tmux server with one pane that runs wirescape on the terminal front-end, in a locale
+// whose character set the program reads to choose its cells.
 class TmuxPane {
   public:
-    explicit TmuxPane(const std::string& arguments, int columns = 160, int rows = 50)
+    explicit TmuxPane(const std::string& arguments, int columns = 160, int rows = 50,
+                      const std::string& locale = "C.UTF-8")
         : folder_(test_support::temporary_folder()) {
         static int sessions = 0;
         socket_ =
             "wirescape-terminal-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
         // tmux-256color is the entry of the terminal tmux is; a core dump has no place here.
         std::string script = "cd " + shell_quoted(folder_) +
-                             " || exit; ulimit -c 0; stty -g > before; "
-                             "TERM=tmux-256color sh -c 'echo $$ > pid.new && mv pid.new pid && "
+                             " || exit; ulimit -c 0; stty -g > before; LC_ALL=" + locale +
+                             " TERM=tmux-256color sh -c 'echo $$ > pid.new && mv pid.new pid && "
                              "exec \"$0\" \"$@\"' " +
                              shell_quoted(WIRESCAPE_BINARY) + " --display=terminal --fps=30 " +
                              arguments +
@@ -208,6 +219,21 @@ TEST_F(TerminalRun, BrailleLinesAppearAndAKeyEndsTheRunWithStatusZero) {
     EXPECT_EQ(pane.wait_for_status(), 0) << pane.error_output();
     expect_terminal_restored(pane);
     EXPECT_EQ(pane.error_output(), "");
+}
+
+TEST_F(TerminalRun, ATerminalWhoseLocaleIsNotUtf8GetsPlainAscii) {
+    TmuxPane pane("", 160, 50, "C");
+    ASSERT_TRUE(eventually([&] {
+        return pane.alternate_screen() && lit_cells(pane.screen()) > 20;
+    })) << pane.screen();
+    const std::string screen = pane.screen();
+    for (unsigned char c : screen) {
+        ASSERT_LT(c, 0x80) << screen;
+    }
+    EXPECT_LE(widest_line(screen), 13u + 133u);
+    pane.keys("x");
+    EXPECT_EQ(pane.wait_for_status(), 0) << pane.error_output();
+    expect_terminal_restored(pane);
 }
 
 TEST_F(TerminalRun, TheAdjustmentScreenReadsAsTextAndFollowsTheArrows) {

@@ -165,6 +165,15 @@ TEST(Options, ScreenSaverFormsLeaveTheTailAsTheSwitchesAlone) {
     EXPECT_EQ(platform::build_command_tail(options.program_arguments), " /T 45 /W120 /d 3\r");
 }
 
+TEST(Options, CellsLeftOutAreChosenByTheTerminalFrontEnd) {
+    Options options;
+    std::string message;
+    ASSERT_EQ(parse({"--display=terminal"}, options, message), ParseOutcome::run);
+    EXPECT_FALSE(options.cells.has_value());
+    ASSERT_EQ(parse({"--cells=ascii"}, options, message), ParseOutcome::run);
+    EXPECT_EQ(options.cells, platform::CellStyle::ascii);
+}
+
 TEST(Options, HelpWinsOverVersionAndRunning) {
     Options options;
     std::string message;
@@ -190,7 +199,7 @@ TEST(Options, HelpListsEveryOptionAndSwitch) {
                              "--time=HH:MM:SS",
                              "--snapshot=FILE.png",
                              "--trace=FILE",
-                             "--cells=braille|blocks",
+                             "--cells=braille|blocks|ascii",
                              "--colours=24bit|256|16|mono",
                              "--scale=nearest|sharp|smooth",
                              "--window-id=ID",

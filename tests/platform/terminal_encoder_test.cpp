@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <clocale>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -342,20 +345,26 @@ TEST(TerminalLayout, FitsTheLargestCentredFourByThreeArea) {
     }
 }
 
+struct OnePixelCase {
+    int height, columns, rows;
+};
+// Fewer dots than pixels (downsampling) and, for the 200-line mode on a tall terminal, more
+// dots than pixels.
+constexpr OnePixelCase one_pixel_cases[] = {
+    {480, 160, 50}, {480, 23, 7}, {350, 80, 24}, {200, 300, 120}};
+
+TestPicture one_pixel_lines(int height) {
+    TestPicture picture(height, height == 480 ? 30 : 25);
+    picture.line(0, 7, 639, 7, 1);             // one row of pixels, across
+    picture.line(321, 0, 321, height - 1, 2);  // one column, down
+    return picture;
+}
+
 TEST(TerminalCells, OnePixelLinesNeverBreakOrVanish) {
-    struct Case {
-        int height, columns, rows;
-    };
-    // Fewer dots than pixels (downsampling) and, for the 200-line mode on a tall terminal,
-    // more dots than pixels.
-    for (const Case& c :
-         {Case{480, 160, 50}, Case{480, 23, 7}, Case{350, 80, 24}, Case{200, 300, 120}}) {
+    for (const OnePixelCase& c : one_pixel_cases) {
         SCOPED_TRACE(testing::Message()
                      << c.height << " lines on " << c.columns << " x " << c.rows);
-        TestPicture picture(c.height, c.height == 480 ? 30 : 25);
-        picture.line(0, 7, 639, 7, 1);               // one row of pixels, across
-        picture.line(321, 0, 321, c.height - 1, 2);  // one column, down
-        Rendered rendered = render(picture, c.columns, c.rows);
+        Rendered rendered = render(one_pixel_lines(c.height), c.columns, c.rows);
         auto dots = braille_dots(rendered.cells, c.columns);
         const Layout& area = rendered.layout;
         std::set<int> across, down;
@@ -489,6 +498,74 @@ TEST(TerminalCells, AllThreeModesFillTheSameArea) {
     }
 }
 
+TEST(TerminalCells, AsciiCellsShowWhichWayALineRuns) {
+    struct Line {
+        int x1, y1, x2, y2;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        std::array<const char*, 3> rows;
+    };
+    // 8 x 3 cells hold the 4:3 area exactly: 16 x 12 dots of 40 x 40 pixels, 2 x 4 a cell.
+    const Case cases[] = {
+        {"across, high in the cell", {{0, 10, 639, 10}}, {"--------", "        ", "        "}},
+        {"across, low in the cell", {{0, 150, 639, 150}}, {"________", "        ", "        "}},
+        {"down", {{20, 0, 20, 479}}, {"|       ", "|       ", "|       "}},
+        {"falling diagonal", {{0, 0, 479, 479}}, {R"(\\      )", R"(  \\    )", R"(    \\  )"}},
+        {"rising diagonal", {{0, 479, 479, 0}}, {"    //  ", "  //    ", "//      "}},
+        {"a dot high, a dot low",
+         {{100, 20, 100, 20}, {300, 140, 300, 140}},
+         {" ' .    ", "        ", "        "}},
+        {"a line through another",
+         {{0, 60, 159, 60}, {20, 0, 20, 159}},
+         {"+-      ", "        ", "        "}},
+    };
+    for (const Case& c : cases) {
+        TestPicture picture;
+        for (const Line& line : c.lines) {
+            picture.line(line.x1, line.y1, line.x2, line.y2, 1);
+        }
+        Rendered rendered = render(picture, 8, 3, CellStyle::ascii);
+        ASSERT_EQ(rendered.layout, (Layout{8, 3, 0, 0, 8, 3}));
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_EQ(row_text(rendered.cells, 8, row), c.rows[static_cast<size_t>(row)])
+                << c.name << ", row " << row;
+        }
+        for (const TerminalCell& cell : rendered.cells) {
+            EXPECT_EQ(cell.foreground,
+                      cell.glyph == ' ' ? default_colour : direct_colour(255, 255, 255))
+                << c.name;
+        }
+    }
+}
+
+TEST(TerminalCells, AsciiOnePixelLinesNeverVanish) {
+    for (const OnePixelCase& c : one_pixel_cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.height << " lines on " << c.columns << " x " << c.rows);
+        Rendered rendered = render(one_pixel_lines(c.height), c.columns, c.rows, CellStyle::ascii);
+        const Layout& area = rendered.layout;
+        // Every column of the area has the horizontal line, every row the vertical one.
+        std::set<int> across, down;
+        for (int row = 0; row < c.rows; ++row) {
+            for (int column = 0; column < c.columns; ++column) {
+                if (rendered.cells[static_cast<size_t>(row * c.columns + column)].glyph != ' ') {
+                    EXPECT_GE(column, area.left);
+                    EXPECT_LT(column, area.left + area.width);
+                    across.insert(column);
+                    down.insert(row);
+                }
+            }
+        }
+        EXPECT_EQ(across.size(), static_cast<size_t>(area.width));
+        EXPECT_EQ(down.size(), static_cast<size_t>(area.height));
+        for (const TerminalCell& cell : rendered.cells) {
+            EXPECT_TRUE(cell.glyph >= ' ' && cell.glyph < 127) << "U+" << std::hex << cell.glyph;
+        }
+    }
+}
+
 // The pictures a damage test goes through: each differs from the last in one way a scene or
 // the adjustment screen changes a picture.
 std::vector<TestPicture> picture_sequence() {
@@ -516,6 +593,9 @@ std::vector<TestPicture> picture_sequence() {
         busy.line(320, 240, (i * 97) % 640, (i * 53) % 480, static_cast<uint8_t>(1 + i % 15));
     }
     pictures.push_back(busy);
+    // An entry darkens, as the fading palette effects make it: its lines change colour.
+    busy.colour(4, Rgb{0, 0, 100});
+    pictures.push_back(busy);
     return pictures;
 }
 
@@ -524,14 +604,26 @@ struct DamageCase {
     ColourDepth depth;
     int columns, rows;
     bool raw_output = true;
+    // The colours of the terminfo entry. Fewer than the depth needs (--colours asked for more)
+    // leaves the codes of the other colours to the encoder.
+    int entry_colours = 256;
+    // Codes the pictures' bytes must hold, if any.
+    std::array<const char*, 2> codes_written{};
 };
+
+TerminalCodes codes_for(const DamageCase& c) {
+    TerminalCapabilities capabilities = xterm_capabilities();
+    capabilities.max_colours = c.entry_colours;
+    TerminalCodes codes(capabilities);
+    codes.set_output_raw(c.raw_output);
+    return codes;
+}
 
 class TerminalDamage : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(TerminalDamage, APictureThenItsDamageShowsTheSecondPicture) {
     const DamageCase& c = GetParam();
-    TerminalCodes codes(xterm_capabilities());
-    codes.set_output_raw(c.raw_output);
+    const TerminalCodes codes = codes_for(c);
     CellEncoder encoder(codes, c.style, c.depth);
     encoder.set_size(c.columns, c.rows);
     TerminalModel terminal(c.columns, c.rows);
@@ -539,11 +631,13 @@ TEST_P(TerminalDamage, APictureThenItsDamageShowsTheSecondPicture) {
         terminal.line_feed_returns();
     }
     std::vector<TestPicture> pictures = picture_sequence();
+    std::string all_bytes;
     for (size_t i = 0; i < pictures.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "picture " << i);
         std::string bytes;
         encoder.encode(pictures[i].picture(), bytes);
         terminal.play(bytes);
+        all_bytes += bytes;
         std::vector<TerminalCell> expected;
         encoder.render(pictures[i].picture(), expected);
         ASSERT_EQ(terminal.cells(), expected);
@@ -554,12 +648,16 @@ TEST_P(TerminalDamage, APictureThenItsDamageShowsTheSecondPicture) {
         encoder.encode(pictures[i].picture(), again);
         EXPECT_EQ(again.size(), 0u);
     }
+    for (const char* code : c.codes_written) {
+        if (code != nullptr) {
+            EXPECT_NE(all_bytes.find(code), std::string::npos) << code + 1;
+        }
+    }
 }
 
 TEST_P(TerminalDamage, AFullRepaintAfterAResizeStartsFromAClearedScreen) {
     const DamageCase& c = GetParam();
-    TerminalCodes codes(xterm_capabilities());
-    codes.set_output_raw(c.raw_output);
+    const TerminalCodes codes = codes_for(c);
     CellEncoder encoder(codes, c.style, c.depth);
     encoder.set_size(c.columns, c.rows);
     std::vector<TestPicture> pictures = picture_sequence();
@@ -583,13 +681,25 @@ TEST_P(TerminalDamage, AFullRepaintAfterAResizeStartsFromAClearedScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     StylesAndDepths, TerminalDamage,
-    testing::Values(DamageCase{CellStyle::braille, ColourDepth::truecolour, 160, 50},
-                    DamageCase{CellStyle::braille, ColourDepth::colours256, 80, 24},
-                    DamageCase{CellStyle::braille, ColourDepth::colours16, 97, 31},
-                    DamageCase{CellStyle::braille, ColourDepth::mono, 160, 50},
-                    DamageCase{CellStyle::blocks, ColourDepth::truecolour, 160, 50},
-                    DamageCase{CellStyle::blocks, ColourDepth::colours16, 41, 13},
-                    DamageCase{CellStyle::braille, ColourDepth::colours256, 160, 50, false}));
+    testing::Values(
+        DamageCase{CellStyle::braille, ColourDepth::truecolour, 160, 50},
+        DamageCase{CellStyle::braille, ColourDepth::colours256, 80, 24},
+        DamageCase{CellStyle::braille, ColourDepth::colours16, 97, 31},
+        DamageCase{CellStyle::braille, ColourDepth::mono, 160, 50},
+        DamageCase{CellStyle::blocks, ColourDepth::truecolour, 160, 50},
+        DamageCase{CellStyle::blocks, ColourDepth::colours16, 41, 13},
+        DamageCase{CellStyle::ascii, ColourDepth::colours16, 80, 24},
+        DamageCase{CellStyle::braille, ColourDepth::colours256, 160, 50, false},
+        // An entry of eight colours: red and dark blue by their xterm codes.
+        DamageCase{
+            CellStyle::braille, ColourDepth::colours256, 80, 24, true, 8, {"\x1b[38;5;196m"}},
+        DamageCase{CellStyle::blocks,
+                   ColourDepth::colours256,
+                   80,
+                   24,
+                   true,
+                   8,
+                   {"\x1b[38;5;196m", "\x1b[48;5;17m"}}));
 
 TEST(TerminalDamage, OneChangedPixelCostsOneCell) {
     TerminalCodes codes(xterm_capabilities());
@@ -657,6 +767,76 @@ TEST(TerminalColours, DepthComesFromTheOptionsThenColortermThenTerminfo) {
         EXPECT_EQ(choose_colour_depth(c.requested, c.colorterm, *c.capabilities), c.expected)
             << (c.colorterm ? c.colorterm : "(no COLORTERM)") << ", " << c.capabilities->max_colours
             << " colours";
+    }
+}
+
+TEST(TerminalCellStyle, ComesFromTheOptionsThenTheLocalesCharacterSet) {
+    struct Case {
+        std::optional<CellStyle> requested;
+        const char* codeset;
+        CellStyle expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, "UTF-8", CellStyle::braille},
+        {std::nullopt, "utf8", CellStyle::braille},
+        {std::nullopt, "ANSI_X3.4-1968", CellStyle::ascii},
+        {std::nullopt, "ISO-8859-1", CellStyle::ascii},
+        {std::nullopt, "", CellStyle::ascii},
+        {CellStyle::blocks, "ANSI_X3.4-1968", CellStyle::blocks},
+        {CellStyle::braille, "", CellStyle::braille},
+        {CellStyle::ascii, "UTF-8", CellStyle::ascii},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(choose_cell_style(c.requested, c.codeset), c.expected) << c.codeset;
+    }
+}
+
+void set_variable(const char* name, const char* value) {
+    if (value != nullptr) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
+}
+
+// An environment variable as it was, put back when the test ends.
+class SavedVariable {
+  public:
+    explicit SavedVariable(const char* name) : name_(name) {
+        const char* value = std::getenv(name);
+        if (value != nullptr) {
+            value_ = value;
+        }
+    }
+    ~SavedVariable() { set_variable(name_, value_ ? value_->c_str() : nullptr); }
+
+  private:
+    const char* name_;
+    std::optional<std::string> value_;
+};
+
+TEST(TerminalCellStyle, TheEnvironmentsCodesetLeavesTheProgramsLocaleAlone) {
+    struct Case {
+        const char* lc_all;
+        const char* lang;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", nullptr, "UTF-8"},
+        {"C", "C.UTF-8", "ANSI_X3.4-1968"},
+        {nullptr, "C.UTF-8", "UTF-8"},
+        // Not installed here: the name still says what the terminal uses.
+        {"xx_YY.UTF-8@variant", nullptr, "UTF-8"},
+        {"xx_YY", nullptr, ""},
+    };
+    const SavedVariable lc_all("LC_ALL"), lc_ctype("LC_CTYPE"), lang("LANG");
+    unsetenv("LC_CTYPE");
+    for (const Case& c : cases) {
+        set_variable("LC_ALL", c.lc_all);
+        set_variable("LANG", c.lang);
+        EXPECT_EQ(environment_codeset(), c.expected)
+            << (c.lc_all ? c.lc_all : "(no LC_ALL)") << ", " << (c.lang ? c.lang : "(no LANG)");
+        EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
     }
 }
 

@@ -1,5 +1,9 @@
 #include "platform/frontends/terminal/terminal_capabilities.h"
 
+#include <langinfo.h>
+
+#include <cctype>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -237,6 +241,48 @@ ColourDepth choose_colour_depth(ColourDepth requested, const char* colorterm,
         return ColourDepth::colours16;
     }
     return ColourDepth::mono;
+}
+
+std::string environment_codeset() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string program_locale = current != nullptr ? current : "C";
+    std::string codeset;
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        codeset = nl_langinfo(CODESET);
+    } else {
+        // The locale is not installed here (often so over SSH), but the terminal still uses
+        // the character set its name gives: "en_GB.UTF-8@euro" has UTF-8.
+        std::string name;
+        for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char* value = std::getenv(variable);
+            if (value != nullptr && *value != '\0') {
+                name = value;
+                break;
+            }
+        }
+        const size_t dot = name.find('.');
+        if (dot != std::string::npos) {
+            const size_t modifier = name.find('@', dot);
+            codeset = name.substr(
+                dot + 1, modifier == std::string::npos ? std::string::npos : modifier - dot - 1);
+        }
+    }
+    std::setlocale(LC_CTYPE, program_locale.c_str());
+    return codeset;
+}
+
+CellStyle choose_cell_style(std::optional<CellStyle> requested, const std::string& codeset) {
+    if (requested) {
+        return *requested;
+    }
+    // "UTF-8", "utf8", "UTF8": letters in either case, the hyphen optional.
+    std::string letters;
+    for (char c : codeset) {
+        if (c != '-') {
+            letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    return letters == "utf8" ? CellStyle::braille : CellStyle::ascii;
 }
 
 ColourKey colour_key_for(ColourDepth depth, int max_colours, uint8_t red, uint8_t green,

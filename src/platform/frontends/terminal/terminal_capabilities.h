@@ -1,5 +1,5 @@
-// What the terminal front-end needs to know of a text terminal, taken from its terminfo entry,
-// and the control sequences it writes, made from those capabilities.
+// What the terminal front-end needs to know of a text terminal, taken from its terminfo entry
+// and the locale, and the control sequences it writes, made from those capabilities.
 //
 // Only the terminfo database is asked (setupterm, tigetstr, tigetnum, tigetflag, tiparm); no
 // curses screen is ever set up. Parameterised strings that have the common ANSI form are
@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,16 @@ bool load_terminal_capabilities(const char* terminal_type, int descriptor,
 // the bright half mapped onto them), else none.
 ColourDepth choose_colour_depth(ColourDepth requested, const char* colorterm,
                                 const TerminalCapabilities& capabilities);
+
+// Called by the front-end when it opens: the character set of the locale the environment
+// names for characters (LC_ALL, else LC_CTYPE, else LANG), as nl_langinfo names it ("UTF-8",
+// "ANSI_X3.4-1968", ...); taken from the locale's name where this system lacks that locale.
+// The program's own locale is left as it was.
+std::string environment_codeset();
+
+// The cell style to draw with: the --cells choice, else braille where codeset is UTF-8 (in any
+// spelling), else plain ASCII, the only characters every terminal shows.
+CellStyle choose_cell_style(std::optional<CellStyle> requested, const std::string& codeset);
 
 // A colour as the terminal is told it: the terminal's own colour, an indexed colour or 24-bit.
 using ColourKey = uint32_t;

@@ -91,7 +91,9 @@ class TerminalFrontEnd final : public FrontEnd {
         const ColourDepth depth =
             terminal::choose_colour_depth(options.colours, std::getenv("COLORTERM"), capabilities);
         codes_.emplace(capabilities);
-        encoder_.emplace(*codes_, options.cells, depth);
+        const CellStyle cells =
+            terminal::choose_cell_style(options.cells, terminal::environment_codeset());
+        encoder_.emplace(*codes_, cells, depth);
         parser_.emplace(capabilities.keys);
         retrace_.emplace(options.fps > 0 ? options.fps : 60);
         bell_ = capabilities.bell.empty() ? "\a" : capabilities.bell;

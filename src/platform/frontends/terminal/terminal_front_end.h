@@ -1,5 +1,6 @@
 // The terminal front-end: the picture in the text terminal the program was started from, over
-// SSH too, drawn in braille dots or half blocks, and the keyboard read from it in raw mode.
+// SSH too, drawn in braille dots, half blocks or plain ASCII, and the keyboard read from it in
+// raw mode.
 //
 // It takes the terminal over when the program selects a graphics mode (alternate screen,
 // hidden cursor, raw mode) and gives it back exactly as it was on every way out: a key, a
