@@ -33,8 +33,10 @@ void prepare(const LargestScene& scene, bool rasterise) {
     }
 }
 
-void frame_of(benchmark::State& state, const LargestScene& scene, bool rasterise) {
+void frame_of(benchmark::State& state, const LargestScene& scene, bool rasterise,
+              bool tracking = false) {
     prepare(scene, rasterise);
+    platform::set_change_tracking(tracking);
     for (auto _ : state) {
         // The scene turns, so the frame erases and draws as it does in a running scene.
         angle_y += max_step;
@@ -47,6 +49,7 @@ void frame_of(benchmark::State& state, const LargestScene& scene, bool rasterise
     state.counters["vertices"] = vertex_count;
     state.counters["lines"] = edge_count;
     platform::set_rasterising(true);
+    platform::set_change_tracking(false);
 }
 
 void register_frames() {
@@ -57,6 +60,10 @@ void register_frames() {
         benchmark::RegisterBenchmark(
             (std::string("frame_step/whole/") + scene.name).c_str(),
             [&scene](benchmark::State& state) { frame_of(state, scene, true); });
+        // As a window or a terminal has it: what each line changed is kept for the picture.
+        benchmark::RegisterBenchmark(
+            (std::string("frame_step/tracking_changes/") + scene.name).c_str(),
+            [&scene](benchmark::State& state) { frame_of(state, scene, true, true); });
     }
 }
 

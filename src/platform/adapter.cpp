@@ -111,7 +111,7 @@ void Adapter::reset(int16_t mode, int height, int colours) {
     text_column_ = 0;
     framebuffer_.fill(0);
     text_.fill(TextCell{0, 0});
-    forget_colour_extents();
+    forget_drawn();
     whole_changed_ = true;
     ++serial_;
 }
@@ -184,10 +184,10 @@ void Adapter::set_palette(int16_t index, uint32_t colour) {
             // The background shows everywhere nothing is drawn.
             whole_changed_ = true;
         } else {
+            const uint16_t entry = static_cast<uint16_t>(1u << index);
             for (int band = 0; band < change_bands; ++band) {
-                const Span& extent = colour_extent_[index][band];
-                if (extent.low <= extent.high) {
-                    changed_[band].take(extent.low, extent.high);
+                if ((entries_in_band_[band] & entry) != 0) {
+                    changed_[band].take(drawn_[band].low, drawn_[band].high);
                 }
             }
         }
@@ -217,7 +217,7 @@ void Adapter::line_to(int16_t x, int16_t y) {
     if (graphics()) {
         const DrawnSegment drawn = rasterise_line(framebuffer_.data(), screen_width, height_,
                                                   pen_x_, pen_y_, x, y, draw_colour_);
-        if (drawn.any) {
+        if (drawn.any && tracking_changes_) {
             mark_line(drawn, draw_colour_);
         }
         ++serial_;
@@ -280,15 +280,14 @@ void Adapter::write_text(const char* text) {
 void Adapter::clear() {
     framebuffer_.fill(0);
     text_.fill(TextCell{0, 0});
-    forget_colour_extents();
+    forget_drawn();
     whole_changed_ = true;
     ++serial_;
 }
 
-void Adapter::forget_colour_extents() {
-    for (BandSpans& extent : colour_extent_) {
-        extent.fill(Span{});
-    }
+void Adapter::forget_drawn() {
+    drawn_.fill(Span{});
+    entries_in_band_.fill(0);
     changed_.fill(Span{});
 }
 
@@ -303,39 +302,52 @@ void Adapter::mark_line(const DrawnSegment& drawn, uint8_t colour) {
         std::swap(top_x, bottom_x);
         std::swap(top_y, bottom_y);
     }
+    constexpr int margin = 2;
+    const uint16_t entry = static_cast<uint16_t>(1u << colour);
+    const int first_band = top_y / change_band_rows;
+    const int last_band = bottom_y / change_band_rows;
+    if (first_band == last_band) {
+        // All in one band, as most short lines are: the ends say it all.
+        changed_[first_band].take(std::min(top_x, bottom_x) - margin,
+                                  std::max(top_x, bottom_x) + margin);
+        entries_in_band_[first_band] |= entry;
+        return;
+    }
     const int rise = bottom_y - top_y;
     // Columns moved a half row, in 1/65536 of a pixel: one division a line, none a band.
-    const int64_t run_per_half_row = rise > 0 ? (int64_t{bottom_x - top_x} << 16) / (2 * rise) : 0;
-    constexpr int margin = 2;
-    BandSpans& extent = colour_extent_[colour];
-    for (int band = top_y / change_band_rows; band <= bottom_y / change_band_rows; ++band) {
-        int from = top_x, to = bottom_x;
-        if (rise > 0) {
-            const int first_half_rows = std::max(0, 2 * (band * change_band_rows - top_y) - 3);
-            const int last_half_rows = std::min(
-                2 * rise, 2 * (band * change_band_rows + change_band_rows - 1 - top_y) + 3);
-            from = top_x + static_cast<int>((first_half_rows * run_per_half_row) >> 16);
-            to = top_x + static_cast<int>((last_half_rows * run_per_half_row) >> 16);
-        }
+    const int64_t run_per_half_row = (int64_t{bottom_x - top_x} << 16) / (2 * rise);
+    for (int band = first_band; band <= last_band; ++band) {
+        const int first_half_rows = std::max(0, 2 * (band * change_band_rows - top_y) - 3);
+        const int last_half_rows =
+            std::min(2 * rise, 2 * (band * change_band_rows + change_band_rows - 1 - top_y) + 3);
+        int from = top_x + static_cast<int>((first_half_rows * run_per_half_row) >> 16);
+        int to = top_x + static_cast<int>((last_half_rows * run_per_half_row) >> 16);
         if (from > to) {
             std::swap(from, to);
         }
-        from = std::max(from - margin, 0);
-        to = std::min(to + margin, screen_width - 1);
-        changed_[band].take(from, to);
-        extent[band].take(from, to);
+        changed_[band].take(from - margin, to + margin);
+        entries_in_band_[band] |= entry;
     }
 }
 
 void Adapter::mark_area(int x, int y, int width, int height, uint8_t colour) {
+    if (!tracking_changes_) {
+        return;
+    }
     for (int band = y / change_band_rows; band <= (y + height - 1) / change_band_rows; ++band) {
         changed_[band].take(x, x + width - 1);
-        colour_extent_[colour][band].take(x, x + width - 1);
+        entries_in_band_[band] |= static_cast<uint16_t>(1u << colour);
     }
 }
 
 void Adapter::mark_shown() {
     whole_changed_ = false;
+    for (int band = 0; band < change_bands; ++band) {
+        if (changed_[band].low <= changed_[band].high) {
+            drawn_[band].take(std::max(changed_[band].low, 0),
+                              std::min(changed_[band].high, screen_width - 1));
+        }
+    }
     changed_.fill(Span{});
 }
 
@@ -370,14 +382,15 @@ Picture Adapter::picture() const {
     picture.text = text_.data();
     picture.serial = serial_;
     PictureChanges& changes = picture.changes;
-    changes.whole = whole_changed_;
+    changes.whole = whole_changed_ || !tracking_changes_;
     if (!changes.whole && graphics()) {
         for (int band = 0; band * change_band_rows < height_; ++band) {
-            const Span& span = changed_[band];
-            if (span.low <= span.high) {
+            const int low = std::max(changed_[band].low, 0);
+            const int high = std::min(changed_[band].high, screen_width - 1);
+            if (low <= high) {
                 const int top = band * change_band_rows;
-                changes.include(PixelRect{span.low, top, span.high - span.low + 1,
-                                          std::min(change_band_rows, height_ - top)});
+                changes.include(
+                    PixelRect{low, top, high - low + 1, std::min(change_band_rows, height_ - top)});
             }
         }
     }

@@ -26,7 +26,7 @@ inline constexpr int cell_width = 8;
 inline constexpr int16_t text_mode = 3;
 // What changed is kept for bands of this many rows: fine enough that the changes of a turning
 // wireframe follow its lines, coarse enough that keeping them costs little a line drawn.
-inline constexpr int change_band_rows = 8;
+inline constexpr int change_band_rows = 16;
 inline constexpr int change_bands = max_screen_height / change_band_rows;
 
 // The part of a line that landed on the screen: nothing, or its first and last pixel.
@@ -70,6 +70,13 @@ class Adapter {
     Picture picture() const;
     // Called by the machine when a picture has been shown: changes count from here on.
     void mark_shown();
+    // Called by the machine when nothing that sees the pictures reads their changes (a headless
+    // run): lines are then drawn without keeping track of them, and every picture says that it
+    // changed whole.
+    void set_change_tracking(bool on) {
+        tracking_changes_ = on;
+        whole_changed_ = true;
+    }
     uint8_t pixel(int x, int y) const { return framebuffer_[y * screen_width + x]; }
     uint32_t palette_value(int index) const { return palette_[index]; }
     // The 8-bit colour a palette colour value shows as on this monitor.
@@ -78,11 +85,11 @@ class Adapter {
   private:
     // The columns low to high of one band that changed, or nothing when low > high.
     struct Span {
-        int16_t low = screen_width;
-        int16_t high = -1;
+        int low = screen_width;
+        int high = -1;
         void take(int from, int to) {
-            low = static_cast<int16_t>(std::min<int>(low, from));
-            high = static_cast<int16_t>(std::max<int>(high, to));
+            low = std::min(low, from);
+            high = std::max(high, to);
         }
     };
     using BandSpans = std::array<Span, change_bands>;
@@ -91,7 +98,7 @@ class Adapter {
     // Marks the pixels a line drawn in colour may have set, as changed and as that colour's.
     void mark_line(const DrawnSegment& drawn, uint8_t colour);
     void mark_area(int x, int y, int width, int height, uint8_t colour);
-    void forget_colour_extents();
+    void forget_drawn();
     uint8_t clamp_index(int16_t index) const;
     int text_rows() const;
     int cell_height() const;
@@ -107,11 +114,15 @@ class Adapter {
     int16_t pen_x_ = 0, pen_y_ = 0;
     int text_row_ = 0, text_column_ = 0;
     uint64_t serial_ = 0;
-    // Since the last picture shown: everything, or these spans.
+    // Since the last picture shown: everything, or these spans (which may run past the edges).
+    bool tracking_changes_ = true;
     bool whole_changed_ = true;
     BandSpans changed_{};
-    // Where each palette entry may have pixels, so that changing an entry marks only those.
-    std::array<BandSpans, palette_size> colour_extent_{};
+    // Since the mode was set or the screen cleared, up to the last picture shown: where anything
+    // was drawn in each band, and in which entries, so that changing an entry marks only the
+    // bands that have pixels in it.
+    BandSpans drawn_{};
+    std::array<uint16_t, change_bands> entries_in_band_{};
     std::array<uint8_t, screen_width * max_screen_height> framebuffer_{};
     std::array<TextCell, text_columns * max_text_rows> text_{};
 };

@@ -61,6 +61,10 @@ class FrontEnd {
     // The monitor this front-end can show: the --adapter choice, or mono where nothing is shown.
     virtual AdapterKind monitor(const Options& options) const { return options.adapter; }
 
+    // Whether it reads the pictures' changes. Where nothing does, the adapter keeps no track of
+    // them, and every picture says it changed whole.
+    virtual bool follows_changes() const { return true; }
+
     // Called from a fault or a second ending signal: put the display back with
     // async-signal-safe calls only.
     virtual void restore_after_fault() noexcept {}

@@ -10,6 +10,9 @@
 #include <array>
 #include <cstdint>
 
+// The keys the adjustment screen acts on are the program's own, named where it sees them.
+#include "platform/services.h"
+
 namespace platform {
 
 // BIOS codes of keys that are not plain characters, for the front-ends.
@@ -22,12 +25,12 @@ inline constexpr uint16_t bios_f1 = 0x3B00;  // F1 to F10 follow on: 0x3B00 to 0
 inline constexpr uint16_t bios_f11 = 0x8500;
 inline constexpr uint16_t bios_f12 = 0x8600;
 inline constexpr uint16_t bios_home = 0x4700;
-inline constexpr uint16_t bios_up = 0x4800;
+inline constexpr uint16_t bios_up = key_code_up;
 inline constexpr uint16_t bios_page_up = 0x4900;
-inline constexpr uint16_t bios_left = 0x4B00;
-inline constexpr uint16_t bios_right = 0x4D00;
-inline constexpr uint16_t bios_end = 0x4F00;
-inline constexpr uint16_t bios_down = 0x5000;
+inline constexpr uint16_t bios_left = key_code_left;
+inline constexpr uint16_t bios_right = key_code_right;
+inline constexpr uint16_t bios_end = key_code_end;
+inline constexpr uint16_t bios_down = key_code_down;
 inline constexpr uint16_t bios_page_down = 0x5100;
 inline constexpr uint16_t bios_insert = 0x5200;
 inline constexpr uint16_t bios_delete = 0x5300;

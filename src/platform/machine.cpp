@@ -73,6 +73,15 @@ bool open_machine(Options options, std::string command_tail, const FrontEndRow& 
     return true;
 }
 
+void settle_change_tracking() {
+    Machine& pc = machine();
+    bool followed = pc.front_end->follows_changes();
+    for (const std::unique_ptr<PictureObserver>& observer : pc.observers) {
+        followed = followed || observer->follows_changes();
+    }
+    pc.adapter->set_change_tracking(followed);
+}
+
 void show_picture() {
     Machine& pc = machine();
     if (!pc.adapter->graphics()) {

@@ -43,6 +43,8 @@ class PictureObserver {
     // Called once when the run ends, before the display is given back. False, with a one-line
     // reason, when what it writes could not be written.
     virtual bool finish(std::string& error) = 0;
+    // Whether it reads the pictures' changes (see FrontEnd::follows_changes).
+    virtual bool follows_changes() const { return true; }
 };
 
 // The previous operation the program called, where it matters to the next one.
@@ -78,6 +80,10 @@ inline Machine& machine() {
 // a one-line message, when the front-end cannot open here.
 bool open_machine(Options options, std::string command_tail, const FrontEndRow& row,
                   std::string& message);
+
+// Called by whoever started the machine once its observers are in place: the adapter keeps track
+// of what changed only where the front-end or an observer reads it.
+void settle_change_tracking();
 
 // Called at every retrace and before every key wait: the adapter's picture goes to the
 // front-end and to every observer, and changes count afresh from it.

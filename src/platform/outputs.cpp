@@ -88,6 +88,8 @@ class SnapshotOutput final : public PictureObserver {
         return !have_picture_ || write_snapshot_png(path_, last_, error);
     }
 
+    bool follows_changes() const override { return false; }
+
   private:
     std::string path_;
     Picture last_{};

@@ -13,9 +13,12 @@ using platform::machine;
 
 namespace {
 
-void write_trace_line(const char* format, va_list arguments) {
+[[gnu::format(printf, 1, 2), gnu::noinline]] void write_trace_line(const char* format, ...) {
     char line[512];
+    va_list arguments;
+    va_start(arguments, format);
     std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
     machine().trace->line(line);
 }
 
@@ -24,25 +27,22 @@ void note(platform::Operation operation) {
     machine().last_operation = operation;
 }
 
-// And an operation whose trace line shows only its arguments writes that line here too
-// (formatted only when a trace is kept).
-[[gnu::format(printf, 2, 3)]] void enter(platform::Operation operation, const char* format, ...) {
+// And an operation whose trace line shows only its arguments writes that line here too. Not a
+// variadic function itself, so that it folds into every operation: the line is formatted only
+// when a trace is kept.
+template <typename... Values>
+void enter(platform::Operation operation, const char* format, Values... values) {
     note(operation);
-    if (machine().trace) {
-        va_list arguments;
-        va_start(arguments, format);
-        write_trace_line(format, arguments);
-        va_end(arguments);
+    if (machine().trace) [[unlikely]] {
+        write_trace_line(format, values...);
     }
 }
 
 // The trace line of an operation whose result it shows, written once the result is known.
-[[gnu::format(printf, 1, 2)]] void trace_result(const char* format, ...) {
-    if (machine().trace) {
-        va_list arguments;
-        va_start(arguments, format);
-        write_trace_line(format, arguments);
-        va_end(arguments);
+template <typename... Values>
+void trace_result(const char* format, Values... values) {
+    if (machine().trace) [[unlikely]] {
+        write_trace_line(format, values...);
     }
 }
 

@@ -74,6 +74,7 @@ void start(int argc, char** argv) {
     if (!snapshot_path.empty()) {
         pc.observers.push_back(make_snapshot_observer(snapshot_path));
     }
+    settle_change_tracking();
     host::install_signal_handlers();
 }
 

@@ -51,6 +51,7 @@ void start_in_process(const Options& options, const std::string& command_tail_te
         throw std::runtime_error("the headless front-end did not open: " + message);
     }
     machine().leave = throw_exit;
+    settle_change_tracking();
 }
 
 void feed_key(uint16_t code) {
@@ -83,6 +84,10 @@ void set_rasterising(bool on) {
     } else if (on && !adapter.graphics() && mode_before_text != 0) {
         adapter.select_mode(mode_before_text);
     }
+}
+
+void set_change_tracking(bool on) {
+    machine().adapter->set_change_tracking(on);
 }
 
 const Adapter& current_adapter() {

@@ -37,6 +37,10 @@ void set_clock_source(std::function<int32_t()> source);
 // the rasteriser; true sets the graphics mode again, with a cleared screen.
 void set_rasterising(bool on);
 
+// For benchmarks: keep track of what each picture changed, as a front-end that shows pictures
+// has the adapter do, or not, as headless runs do.
+void set_change_tracking(bool on);
+
 // The adapter as it is now.
 const Adapter& current_adapter();
 

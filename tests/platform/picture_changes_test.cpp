@@ -123,7 +123,7 @@ TEST(PictureChanges, APaletteChangeMarksOnlyWhereThatEntryIsDrawn) {
     const PictureChanges changes = adapter.picture().changes;
     ASSERT_FALSE(changes.whole);
     ASSERT_EQ(changes.count, 1);
-    EXPECT_LE(changes.rects[0].width * changes.rects[0].height, 60 * 8);
+    EXPECT_LE(changes.rects[0].width * changes.rects[0].height, 60 * platform::change_band_rows);
     EXPECT_TRUE(inside(changes, 120, 100));
     EXPECT_FALSE(inside(changes, 300, 400));
     adapter.mark_shown();

@@ -25,6 +25,9 @@ class HeadlessFrontEnd final : public FrontEnd {
 
     bool wait_for_retrace() override { return host::ending_signal() == 0; }
 
+    // Nothing is shown, so nothing needs to know what changed.
+    bool follows_changes() const override { return false; }
+
     void poll_keys(KeyboardBuffer& keyboard, KeyPoll) override {
         decode_headless_keys(pending_, !input_open_, keyboard);
         // Input is read only while the buffer has room for what it brings, so an endless input
@@ -100,6 +103,7 @@ class NoDisplayFrontEnd final : public FrontEnd {
     void poll_keys(KeyboardBuffer&, KeyPoll) override {}
     bool wait_for_key(KeyboardBuffer&) override { return false; }
     AdapterKind monitor(const Options&) const override { return AdapterKind::mono; }
+    bool follows_changes() const override { return false; }
 };
 
 }  // namespace
