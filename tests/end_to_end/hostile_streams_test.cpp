@@ -5,11 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/process.h"
 #include "support/run_program.h"
 
 namespace {
@@ -24,18 +28,16 @@ struct ShellRun {
     std::string error;
 };
 
-// Runs one line of bash in folder, standard error kept; the status is the program's, not the
-// shell's, where the line writes it to the file "status".
+// Runs one line of bash in folder (the redirections a test needs are the shell's to make) and
+// gives back its standard error and the program's status, which the line writes to "status".
 ShellRun shell(const std::string& folder, const std::string& line) {
-    const std::string command = "cd '" + folder + "' && timeout 30 bash -c '" + line +
-                                "' 2>error.txt; echo $? > shell-status";
-    const int ran = std::system(command.c_str());
-    EXPECT_EQ(WEXITSTATUS(ran), 0);
-    std::string status = read_file(folder + "/status");
-    if (status.empty()) {
-        status = read_file(folder + "/shell-status");
-    }
-    return ShellRun{std::atoi(status.c_str()), read_file(folder + "/error.txt")};
+    test_support::Launch launch;
+    launch.program = "bash";
+    launch.arguments = {"-c", line};
+    launch.folder = folder;
+    const test_support::ProcessRun run = test_support::run(launch);
+    EXPECT_EQ(run.ending.shell_status(), 0) << run.error;
+    return ShellRun{std::atoi(read_file(folder + "/status").c_str()), run.error};
 }
 
 std::vector<std::string> read_lines_of(const std::string& text) {
@@ -64,10 +66,7 @@ void expect_whole_lines(const std::string& trace) {
 class HostileStreams : public ::testing::Test {
   protected:
     std::string folder = test_support::temporary_folder();
-    void TearDown() override {
-        std::string command = "rm -rf '" + folder + "'";
-        [[maybe_unused]] int ignored = std::system(command.c_str());
-    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
 };
 
 struct Case {
@@ -162,28 +161,23 @@ TEST(EndingSignals, TheRunDiesByTheSignalAfterFinishingItsOutputs) {
         SCOPED_TRACE(number);
         const std::string folder = test_support::temporary_folder();
         const std::string trace = folder + "/trace.txt";
-        const pid_t child = fork();
-        if (child == 0) {
-            if (chdir(folder.c_str()) != 0) {
-                _exit(127);
-            }
-            execl(WIRESCAPE_BINARY, WIRESCAPE_BINARY, "--display=headless", "--fps=10",
-                  "--seconds=100000", ("--trace=" + trace).c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        usleep(300000);
-        kill(child, number);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(WTERMSIG(status), number);
-        EXPECT_FALSE(WCOREDUMP(status));
+        test_support::Launch launch;
+        launch.arguments = {"--display=headless", "--fps=10", "--seconds=100000",
+                            "--trace=" + trace};
+        launch.folder = folder;
+        test_support::Process program(launch);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        program.signal(number);
+        const test_support::Ending ending = program.wait();
+        EXPECT_TRUE(ending.killed_by_signal());
+        EXPECT_EQ(ending.signal, number);
         const std::string written = read_file(trace);
         ASSERT_FALSE(written.empty());
         EXPECT_EQ(written.back(), '\n');
-        const std::string remove = "ls '" + folder + "' | grep -v trace.txt | wc -l | grep -qx 0";
-        EXPECT_EQ(std::system(remove.c_str()), 0) << "files beside the trace, a core perhaps";
-        std::system(("rm -rf '" + folder + "'").c_str());
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            EXPECT_EQ(entry.path().filename(), "trace.txt") << "a core file, perhaps";
+        }
+        std::filesystem::remove_all(folder);
     }
 }
 
