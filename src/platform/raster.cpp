@@ -117,17 +117,6 @@ DrawnSegment rasterise_line(uint8_t* pixels, int width, int height, int x1, int 
         minor_step = x_direction;
     }
 
-    // The last pixel set, by the same rule, for whoever keeps track of what changed.
-    const int64_t minor_at_high = (2 * high * minor + length) / twice_length;
-    DrawnSegment drawn{true, static_cast<int>(x), static_cast<int>(y), 0, 0};
-    if (x_major) {
-        drawn.last_x = static_cast<int>(x1 + x_direction * high);
-        drawn.last_y = static_cast<int>(y1 + y_direction * minor_at_high);
-    } else {
-        drawn.last_y = static_cast<int>(y1 + y_direction * high);
-        drawn.last_x = static_cast<int>(x1 + x_direction * minor_at_high);
-    }
-
     // Plain incremental stepping from here: an index, not a pointer, because after the last
     // pixel the next position may lie outside the buffer.
     ptrdiff_t index = static_cast<ptrdiff_t>(y) * width + static_cast<ptrdiff_t>(x);
@@ -140,6 +129,17 @@ DrawnSegment rasterise_line(uint8_t* pixels, int width, int height, int x1, int 
             index += minor_step;
         }
     }
+    // The last pixel set, by the same rule, for whoever keeps track of what changed.
+    const int64_t minor_at_high = (2 * high * minor + length) / twice_length;
+    DrawnSegment drawn{true, static_cast<int>(x), static_cast<int>(y), 0, 0};
+    if (x_major) {
+        drawn.last_x = static_cast<int>(x1 + x_direction * high);
+        drawn.last_y = static_cast<int>(y1 + y_direction * minor_at_high);
+    } else {
+        drawn.last_y = static_cast<int>(y1 + y_direction * high);
+        drawn.last_x = static_cast<int>(x1 + x_direction * minor_at_high);
+    }
+
     return drawn;
 }
 
