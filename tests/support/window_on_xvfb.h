@@ -86,9 +86,9 @@ class WindowOnXvfb : public ::testing::Test {
     void SetUp() override { folder_ = temporary_folder(); }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    // Starts the server; false (and the test fails) if it cannot.
-    bool start_server(int width, int height) {
-        server_ = std::make_unique<Xvfb>(width, height);
+    // Starts the server, open to every user if asked; false (and the test fails) if it cannot.
+    bool start_server(int width, int height, bool every_user = false) {
+        server_ = std::make_unique<Xvfb>(width, height, every_user);
         if (server_->display().empty()) {
             ADD_FAILURE() << "Xvfb did not start";
             return false;

@@ -7,7 +7,7 @@
 
 namespace test_support {
 
-Xvfb::Xvfb(int width, int height) {
+Xvfb::Xvfb(int width, int height, bool every_user) {
     // Only the end the server writes to is handed on to it.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0 || fcntl(report[1], F_SETFD, 0) != 0) {
@@ -22,6 +22,9 @@ Xvfb::Xvfb(int width, int height) {
                         std::to_string(width) + "x" + std::to_string(height) + "x24",
                         "-nolisten",
                         "tcp"};
+    if (every_user) {
+        launch.arguments.push_back("-ac");
+    }
     server_ = std::make_unique<Process>(launch);
     close(report[1]);
     // The server writes its display number once it is ready for clients.
