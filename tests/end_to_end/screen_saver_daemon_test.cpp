@@ -541,12 +541,10 @@ TEST_P(KilledGraphicsProcess, LeavesNoProgramBehind) {
     }
 }
 
-// Disabled until the window front-end takes the X errors on what SDL made for a window (the GC
-// it draws through) as the window's own once the window has gone. Today the program left by a
-// killed graphics process mostly ends by the X library's default handler: "X Error of failed
-// request: BadGC" (X_FreeGC) on standard error, which the daemon writes to its log, and status
-// 1, where a window that goes away otherwise ends the run as closing it does.
-TEST_P(KilledGraphicsProcess, DISABLED_LeavesAProgramThatEndsAsAClosedWindowDoes) {
+// The program a killed graphics process leaves ends as a closed window does: the X errors on
+// what SDL made for the window (the GC it draws through, let go of at the end) are the window's
+// own once it has gone, not the X library's "X Error of failed request: BadGC" and status 1.
+TEST_P(KilledGraphicsProcess, LeavesAProgramThatEndsAsAClosedWindowDoes) {
     // The programs left without a parent come to the test, which can then see how they ended.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     const size_t logged = log().size();

@@ -19,8 +19,11 @@ XErrorHandler earlier_error_handler = nullptr;
 std::atomic<Window> watched_window{0};
 std::atomic<bool> watched_window_gone{false};
 
+// What requests on a gone window fail with: the window itself, drawing into it, and the
+// graphics context SDL made for it, which cannot be made or let go of once it is gone.
 bool names_a_gone_window(const XErrorEvent& error) {
-    return error.error_code == BadWindow || error.error_code == BadDrawable;
+    return error.error_code == BadWindow || error.error_code == BadDrawable ||
+           error.error_code == BadGC;
 }
 
 int on_x_error(Display* display, XErrorEvent* error) {
