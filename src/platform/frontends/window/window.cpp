@@ -12,16 +12,15 @@
 
 #include "platform/frontends/window/foreign_window.h"
 #include "platform/frontends/window/keys.h"
-#include "platform/frontends/window/pacing.h"
 #include "platform/frontends/window/picture.h"
 #include "platform/host.h"
+#include "platform/present_pacing.h"
 
 namespace platform {
 
 namespace {
 
 using window::Area;
-using window::PresentPacing;
 using window::Size;
 
 constexpr int default_window_width = 960;
