@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds wirescape and runs the whole test suite: once as built for
 # users, once more under AddressSanitizer and UndefinedBehaviorSanitizer, once as built for
-# servers without a desktop (no window front-end, no SDL2), and then each fuzz harness for a
-# fixed number of inputs.
+# servers without a desktop (no window front-end, no SDL2), then each fuzz harness for a fixed
+# number of inputs, and last the web page: the same program built with emscripten, its tests in
+# headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -24,3 +25,6 @@ ctest --test-dir build-no-window --output-on-failure -j "$jobs"
 # The fuzz harnesses, each from its seeds for the same fixed inputs every time (a few seconds);
 # an input that breaks one fails the suite.
 bash tools/fuzz.sh --runs=50000
+
+# The web page, its pictures held against the native program's.
+bash tools/web.sh --test
