@@ -20,6 +20,7 @@
   // The PC speaker's bell, as its timer made it.
   const bellHertz = 1193180 / 1331;
   const bellSeconds = 0.15;
+  const pointerStillMilliseconds = 2500;
 
   const stage = document.getElementById('stage');
   const screen = document.getElementById('screen');
@@ -103,9 +104,10 @@
     return characterWidth || 0.6;
   }
 
-  // The picture onto the screen, scaled as --scale says. Nearest only ever enlarges: shrinking
-  // by it would drop whole rows or columns, and with them the wireframe's lines.
-  function present() {
+  // The picture onto the screen, scaled as --scale says: where it changed (changed lists
+  // rectangles of picture pixels), or all of it. Nearest only ever enlarges: shrinking by it
+  // would drop whole rows or columns, and with them the wireframe's lines.
+  function present(changed = null) {
     if (!graphics) {
       screenContext.fillStyle = '#000';
       screenContext.fillRect(0, 0, screen.width, screen.height);
@@ -119,12 +121,18 @@
       const down = Math.max(1, Math.floor(height / source.height));
       const whole = source.width * across === width && source.height * down === height;
       if (!whole && (across > 1 || down > 1)) {
-        if (sharp.width !== source.width * across || sharp.height !== source.height * down) {
+        const resized =
+          sharp.width !== source.width * across || sharp.height !== source.height * down;
+        if (resized) {
           sharp.width = source.width * across;
           sharp.height = source.height * down;
         }
+        // Enlarged by whole factors, each picture pixel is a block of its own.
         sharpContext.imageSmoothingEnabled = false;
-        sharpContext.drawImage(source, 0, 0, sharp.width, sharp.height);
+        const enlarged = resized || !changed ? [[0, 0, source.width, source.height]] : changed;
+        for (const [x, y, w, h] of enlarged) {
+          sharpContext.drawImage(source, x, y, w, h, x * across, y * down, w * across, h * down);
+        }
         shown = sharp;
       }
       screenContext.imageSmoothingEnabled = !whole;
@@ -132,7 +140,28 @@
       const enlarging = width >= source.width && height >= source.height;
       screenContext.imageSmoothingEnabled = !(scale === 'nearest' && enlarging);
     }
+    screenContext.save();
+    // Unsmoothed, each screen pixel shows one picture pixel, and the picture drawn through a
+    // clip to the screen pixels under what changed gives them exactly what a whole draw would,
+    // at the cost of the clip's area alone. A smoothed draw through a clip reads other
+    // neighbours at its edges than a whole one, so a smoothed picture is drawn whole.
+    if (changed && !screenContext.imageSmoothingEnabled) {
+      const across = width / source.width;
+      const down = height / source.height;
+      const marginX = Math.ceil(across) + 1;
+      const marginY = Math.ceil(down) + 1;
+      screenContext.beginPath();
+      for (const [x, y, w, h] of changed) {
+        const left = Math.max(0, Math.floor(x * across) - marginX);
+        const top = Math.max(0, Math.floor(y * down) - marginY);
+        const right = Math.min(width, Math.ceil((x + w) * across) + marginX);
+        const bottom = Math.min(height, Math.ceil((y + h) * down) + marginY);
+        screenContext.rect(left, top, right - left, bottom - top);
+      }
+      screenContext.clip();
+    }
     screenContext.drawImage(shown, 0, 0, width, height);
+    screenContext.restore();
   }
 
   function showConsole() {
@@ -232,7 +261,7 @@
         performance.mark('wirescape-first-picture');
       }
       if (changed.length > 0) {
-        present();
+        present(changed);
       }
     },
     takeKey() {
@@ -377,6 +406,16 @@
     again.blur();
     run();
   });
+
+  // The button shows while the pointer moves, and leaves the picture alone when it is still.
+  let stillTimer = 0;
+  function pointerMoved() {
+    document.body.classList.remove('still');
+    clearTimeout(stillTimer);
+    stillTimer = setTimeout(() => document.body.classList.add('still'), pointerStillMilliseconds);
+  }
+  document.addEventListener('pointermove', pointerMoved);
+  pointerMoved();
 
   // A new size, a new ratio of device pixels (zoom, another screen) or full screen.
   function watchRatio() {

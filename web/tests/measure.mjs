@@ -18,8 +18,10 @@ if (!site || !nativeProgram) {
 const loads = 10;
 const settleMilliseconds = 2000;
 const measuredSeconds = 10;
-// The window's own default size, so that both scale the picture to as many pixels.
+// The window's own default size, so that both scale the picture to as many pixels, and the
+// same scenes for both.
 const viewport = { width: 960, height: 720 };
+const measuredArguments = ['--seed=1'];
 
 const sleep = (milliseconds) => new Promise((woken) => setTimeout(woken, milliseconds));
 const kilobytes = (bytes) => (bytes / 1000).toFixed(1) + ' KB';
@@ -62,7 +64,9 @@ async function browserTimes(session) {
 
 async function pageCpu(browser, origin) {
   const session = await browser.newBrowserCDPSession();
-  const { page, close } = await openPage(browser, origin, '', { viewport });
+  const { page, close } = await openPage(browser, origin, measuredArguments.join(' '), {
+    viewport,
+  });
   await waitForPictures(page, 1);
   await sleep(settleMilliseconds);
   const before = await browserTimes(session);
@@ -83,7 +87,7 @@ async function pageCpu(browser, origin) {
   }
   const percent = (seconds) => ((seconds / measuredSeconds) * 100).toFixed(1) + ' %';
   console.log(
-    `page at 60 Hz, ${viewport.width} x ${viewport.height}: renderer ${percent(used.renderer)}` +
+    `page at 60 Hz, ${viewport.width} x ${viewport.height}, ${measuredArguments}: renderer ${percent(used.renderer)}` +
       ` of a core (GPU process ${percent(used.GPU)}, browser ${percent(used.browser)});` +
       ` ${(pictures / measuredSeconds).toFixed(1)} pictures a second`
   );
@@ -106,7 +110,7 @@ async function nativeCpu() {
   const display = await new Promise((chosen) =>
     server.stdio[3].once('data', (data) => chosen(String(data).trim()))
   );
-  const program = spawn(nativeProgram, ['--display=window'], {
+  const program = spawn(nativeProgram, ['--display=window', ...measuredArguments], {
     stdio: 'ignore',
     env: { ...process.env, DISPLAY: `:${display}`, SDL_RENDER_DRIVER: 'software' },
   });
@@ -116,7 +120,8 @@ async function nativeCpu() {
     await sleep(measuredSeconds * 1000);
     const spent = processSeconds(program.pid) - before;
     console.log(
-      `native window at 60 Hz, ${viewport.width} x ${viewport.height} under Xvfb with` +
+      `native window at 60 Hz, ${viewport.width} x ${viewport.height}, ${measuredArguments},` +
+        ` under Xvfb with` +
         ` SDL_RENDER_DRIVER=software: ${((spent / measuredSeconds) * 100).toFixed(1)} % of a core`
     );
   } finally {

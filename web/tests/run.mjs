@@ -179,10 +179,12 @@ test('a hidden page, without animation frames, goes on by the timer', async (use
 });
 
 // Device pixels at twice the page's: the 4:3 area of a 1000 x 600 page is 800 x 600, 100 from
-// the left. Nearest scaling shows only the picture's own colours; smooth scaling blends them.
+// the left, 1600 x 1200 device pixels. Nearest scaling shows only the picture's own colours;
+// smooth scaling blends them, and so does sharp scaling for the 2.5 it takes past the 2 x 2.
 for (const [scale, blends] of [
   ['nearest', false],
   ['smooth', true],
+  ['sharp', true],
 ]) {
   const name = `the canvas is 4:3, centred, in device pixels; --scale=${scale} ${
     blends ? 'blends' : 'keeps'
@@ -225,6 +227,20 @@ for (const [scale, blends] of [
     });
     assert.ok(colours.own > 1, 'the picture has lines');
     assert.equal(colours.foreign > 0, blends, `${colours.foreign} colours not in the picture`);
+    // Only what changed is drawn again, picture after picture; that adds up to a whole draw.
+    const differing = await page.evaluate(() => {
+      const screen = document.getElementById('screen');
+      const context = screen.getContext('2d');
+      const drawn = context.getImageData(0, 0, screen.width, screen.height).data;
+      window.dispatchEvent(new Event('resize'));
+      const whole = context.getImageData(0, 0, screen.width, screen.height).data;
+      let count = 0;
+      for (let i = 0; i < drawn.length; ++i) {
+        count += drawn[i] === whole[i] ? 0 : 1;
+      }
+      return count;
+    });
+    assert.equal(differing, 0, 'a whole draw differs from what the changes drew');
   });
 }
 
