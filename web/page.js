@@ -12,12 +12,12 @@
   // What display_stretch.h makes of every picture: the 4:3 monitor's 640 x 480.
   const snapshotWidth = 640;
   const snapshotHeight = 480;
-  // The text screen the console stands for, and its grey.
+  // The text screen the console stands for.
   const textColumns = 80;
   const textRows = 25;
   // Key events held for the program between two of its looks; the PC's own buffer takes 15.
   const heldKeysLimit = 64;
-  // The PC speaker's bell, as its timer made it.
+  // The PC speaker's bell, its timer's 1193180 Hz divided by 1331, kept short.
   const bellHertz = 1193180 / 1331;
   const bellSeconds = 0.15;
   const pointerStillMilliseconds = 2500;

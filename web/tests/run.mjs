@@ -99,9 +99,19 @@ test('/S: the three lines, Right turns /W100 into /W99, a run again starts clean
   assert.equal((await waitForPicture(page, atStart)).differing, 0);
   await page.keyboard.press('ArrowRight');
   assert.equal((await waitForPicture(page, afterRight)).differing, 0);
-  // Any other key rings the bell, written to standard output.
+  // Any other key rings the bell, written to standard output and sounded: the keys before it
+  // let the page sound.
+  await page.evaluate(() => {
+    window.tonesForTests = 0;
+    const original = AudioContext.prototype.createOscillator;
+    AudioContext.prototype.createOscillator = function () {
+      ++window.tonesForTests;
+      return original.call(this);
+    };
+  });
   await page.keyboard.press('KeyQ');
   await page.waitForFunction(() => wirescape.text === '\u0007\n', null, { timeout: 5000 });
+  assert.equal(await page.evaluate(() => window.tonesForTests), 1);
   await page.keyboard.press('End');
   await page.keyboard.press('Escape');
   assert.equal((await waitForStatus(page)).status, 0);
