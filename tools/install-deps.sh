@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, everything wirescape's build, tests and front-ends need.
+# Installs, from Debian's packages, everything wirescape's build, tests and front-ends need;
+# with --web, what the web build and its tests need too (tools/web.sh asks for it).
 # Safe to run again: it installs only what is missing and says nothing when all is present.
 set -euo pipefail
 
@@ -20,6 +21,14 @@ packages=(
     # manual page's renderers, the XML checker)
     dpkg-dev file lintian man-db groff-base libxml2-utils
 )
+
+# The web build: emscripten, a browser to run the page in, and Node.js and npm only where the
+# machine has none of its own (Debian's npm conflicts with a Node.js that brings its own npm).
+if [ "${1:-}" = --web ]; then
+    packages+=(emscripten chromium)
+    command -v node >/dev/null || packages+=(nodejs)
+    command -v npm >/dev/null || packages+=(npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

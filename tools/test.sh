@@ -2,7 +2,8 @@
 # Installs what is missing, builds wirescape and runs the whole test suite: once as built for
 # users, once more under AddressSanitizer and UndefinedBehaviorSanitizer, once as built for
 # servers without a desktop (no window front-end, no SDL2), then each fuzz harness for a fixed
-# number of inputs; last it builds the Debian packages and has lintian check them.
+# number of inputs; then it builds the Debian packages and has lintian check them, and last the
+# web page: the same program built with emscripten, its tests in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -31,3 +32,6 @@ bash tools/fuzz.sh --runs=50000
 
 # The Debian packages, checked by lintian.
 bash tools/package.sh --check
+
+# The web page, its pictures held against the native program's.
+bash tools/web.sh --test

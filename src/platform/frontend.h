@@ -102,6 +102,9 @@ struct FrontEndRow {
     // build without it can say so rather than ignore it; nullptr for none.
     const char* own_option;
     const char* own_variable;
+    // The options this front-end takes, by name without their dashes, ended by nullptr; nullptr
+    // where it takes them all. Start-up refuses any other in one line, rather than ignore it.
+    const char* const* options;
 };
 
 }  // namespace platform

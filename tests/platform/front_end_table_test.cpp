@@ -125,4 +125,43 @@ TEST_F(FrontEndTable, ABuildWithoutAFrontEndSaysSo) {
     }
 }
 
+// A row that lists its options takes those and refuses every other in one line that says what
+// it takes; a row without a list takes them all. The web display's row is such a row.
+TEST_F(FrontEndTable, ARowThatListsItsOptionsRefusesTheOthers) {
+    static constexpr const char* listed[] = {"fps", "seed", nullptr};
+    const platform::FrontEndRow picky{"picky", nullptr, nullptr, ClockPolicy::real,
+                                      nullptr, nullptr, nullptr, listed};
+    const platform::FrontEndRow open{"open",  nullptr, nullptr, ClockPolicy::real,
+                                     nullptr, nullptr, nullptr, nullptr};
+    struct Case {
+        std::vector<const char*> arguments;
+        const char* refused;  // nullptr: taken
+    };
+    for (const Case& c : {
+             Case{{}, nullptr},
+             Case{{"--fps=30", "--seed=2", "/T10"}, nullptr},
+             Case{{"--seed=2", "--trace=out", "--snapshot=x.png"}, "'--trace'"},
+             Case{{"--display=headless"}, "'--display'"},
+             Case{{"--help"}, "'--help'"},
+         }) {
+        std::vector<const char*> arguments = c.arguments;
+        arguments.insert(arguments.begin(), "wirescape");
+        Options options;
+        std::string message;
+        platform::parse_options(static_cast<int>(arguments.size()), arguments.data(), options,
+                                message);
+        EXPECT_TRUE(platform::row_takes_options(open, options, message)) << message;
+        const bool taken = platform::row_takes_options(picky, options, message);
+        EXPECT_EQ(taken, c.refused == nullptr) << message;
+        if (!taken) {
+            EXPECT_EQ(message, std::string("option ") + c.refused +
+                                   " is not for the picky display, which takes --fps, --seed");
+        }
+    }
+    const platform::FrontEndRow* web = platform::find_front_end("web");
+    ASSERT_NE(web, nullptr);
+    ASSERT_NE(web->options, nullptr);
+    EXPECT_EQ(web->clock, ClockPolicy::virtual_when_time_given);
+}
+
 }  // namespace

@@ -16,6 +16,9 @@
 #if WIRESCAPE_WITH_WINDOW
 #include "platform/frontends/window/window.h"
 #endif
+#if WIRESCAPE_WITH_WEB
+#include "platform/frontends/web/web_front_end.h"
+#endif
 
 namespace platform {
 
@@ -29,6 +32,11 @@ constexpr auto make_fullscreen = make_fullscreen_front_end;
 constexpr bool (*window_reachable_here)(const Options&) = nullptr;
 constexpr std::unique_ptr<FrontEnd> (*make_window)() = nullptr;
 constexpr std::unique_ptr<FrontEnd> (*make_fullscreen)() = nullptr;
+#endif
+#if WIRESCAPE_WITH_WEB
+constexpr auto make_web = make_web_front_end;
+#else
+constexpr std::unique_ptr<FrontEnd> (*make_web)() = nullptr;
 #endif
 #if WIRESCAPE_WITH_TERMINAL
 constexpr auto terminal_reachable_here = terminal_reachable;
@@ -44,18 +52,26 @@ bool always_reachable(const Options&) {
 
 constexpr const char* window_needs = "SDL2";
 constexpr const char* terminal_needs = "terminfo";
+constexpr const char* web_needs = "emscripten";
+
+// A page has no files to write and no other display to choose; its scaling is the window's.
+constexpr const char* web_options[] = {"adapter", "fps",   "seed", "seconds",
+                                       "time",    "scale", nullptr};
 
 constexpr FrontEndRow front_ends[] = {
     {"window", window_reachable_here, make_window, ClockPolicy::real, window_needs, "window-id",
-     "XSCREENSAVER_WINDOW"},
+     "XSCREENSAVER_WINDOW", nullptr},
     {"fullscreen", nullptr, make_fullscreen, ClockPolicy::real, window_needs, "window-id",
-     "XSCREENSAVER_WINDOW"},
+     "XSCREENSAVER_WINDOW", nullptr},
     {"terminal", terminal_reachable_here, make_terminal, ClockPolicy::real, terminal_needs, nullptr,
-     nullptr},
+     nullptr, nullptr},
     {"headless", nullptr, make_headless_front_end, ClockPolicy::virtual_time, nullptr, nullptr,
-     nullptr},
+     nullptr, nullptr},
+    // A web browser's page: the real clock, and a repeatable run when --time is given.
+    {"web", nullptr, make_web, ClockPolicy::virtual_when_time_given, web_needs, nullptr, nullptr,
+     web_options},
     {nullptr, always_reachable, make_no_display_front_end, ClockPolicy::real, nullptr, nullptr,
-     nullptr},
+     nullptr, nullptr},
 };
 
 bool variable_set(const char* name) {
@@ -66,6 +82,15 @@ bool variable_set(const char* name) {
 std::string built_without(const FrontEndRow& row, const std::string& what) {
     return what + ": this wirescape was built without the " + row.name + " display (" +
            row.missing + ")";
+}
+
+bool listed(const char* const* names, const std::string& name) {
+    for (; *names != nullptr; ++names) {
+        if (name == *names) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -117,11 +142,32 @@ const FrontEndRow* choose_front_end(const Options& options, std::string& message
             return nullptr;
         }
     }
+    if (!row_takes_options(*chosen, options, message)) {
+        return nullptr;
+    }
     if (options.start_time && chosen->clock == ClockPolicy::real) {
         message = "option '--time' needs --display=headless: other displays run on the real clock";
         return nullptr;
     }
     return chosen;
+}
+
+bool row_takes_options(const FrontEndRow& row, const Options& options, std::string& message) {
+    if (row.options == nullptr) {
+        return true;
+    }
+    for (const std::string& given : options.given_options) {
+        if (!listed(row.options, given)) {
+            std::string taken;
+            for (const char* const* name = row.options; *name != nullptr; ++name) {
+                taken += std::string(taken.empty() ? "--" : ", --") + *name;
+            }
+            message = "option '--" + given + "' is not for the " + row.name +
+                      " display, which takes " + taken;
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace platform

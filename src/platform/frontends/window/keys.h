@@ -1,5 +1,6 @@
 // The PC keyboard as the window front-end sees it: an SDL key press, with the modifiers held,
 // becomes the BIOS code (scan code x 256 + character) the PC's keyboard service gave for it.
+// Only which PC key each SDL key is is said here; the codes are the PC keyboard's (pc_keys.h).
 #pragma once
 
 #include <SDL_keyboard.h>

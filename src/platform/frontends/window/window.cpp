@@ -12,18 +12,17 @@
 #include "platform/frontends/window/foreign_window.h"
 #include "platform/frontends/window/frame_rate.h"
 #include "platform/frontends/window/keys.h"
-#include "platform/frontends/window/pacing.h"
 #include "platform/frontends/window/presenter.h"
 #include "platform/frontends/window/session.h"
 #include "platform/frontends/window/x_watch.h"
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "platform/present_pacing.h"
 
 namespace platform {
 
 namespace {
 
-using window::PresentPacing;
 
 // The longest a wait goes without looking at the signal flag, should the signal's wake-up
 // reach another thread (SDL's or the GL driver's) rather than this one.

@@ -1,8 +1,8 @@
-#include "platform/frontends/window/pacing.h"
+#include "platform/present_pacing.h"
 
 #include <cmath>
 
-namespace platform::window {
+namespace platform {
 
 namespace {
 
@@ -96,4 +96,4 @@ void PresentPacing::suspend_display_retrace(bool suspended) {
     }
 }
 
-}  // namespace platform::window
+}  // namespace platform

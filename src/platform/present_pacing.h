@@ -1,6 +1,7 @@
-// When the window front-end presents its pictures: at the emulated display's retrace, --fps
-// times a second on the monotonic clock, or at the desktop's own vertical retrace where that is
-// measured to keep the same pace. All times are monotonic nanoseconds.
+// When a front-end that can wait for the display's own retrace presents its pictures (the
+// window, at its renderer's vertical retrace; the browser, at its animation frames): at the
+// emulated display's retrace, --fps times a second on the monotonic clock, or at the display's
+// own retrace where that is measured to keep the same pace. All times are monotonic nanoseconds.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 
 #include "platform/retrace_clock.h"
 
-namespace platform::window {
+namespace platform {
 
 class PresentPacing {
   public:
@@ -16,7 +17,7 @@ class PresentPacing {
 
     int64_t period_nanoseconds() const { return period_nanoseconds_; }
 
-    // Called when the renderer has just been asked to wait for the display's retrace at every
+    // Called when the front-end has just begun to wait for the display's retrace at every
     // present. Until the next verdict, presents are measured: the display's retrace is used
     // only where it comes once a period, as a 60 Hz retrace does for --fps=60 and a 120 Hz one
     // does when every other one is waited for.
@@ -34,12 +35,13 @@ class PresentPacing {
     // Called after every present with the moment it returned; with the display's retrace the
     // intervals between them are judged. stop_display_retrace: they were not once a period,
     // or twice in a row a present held the program up for more than three periods (as where a
-    // desktop stops showing a window without saying so), so the renderer's wait must be
-    // switched off; the timer paces from now on.
+    // desktop stops showing a window without saying so), so the wait for the display's retrace
+    // must be given up; the timer paces from now on.
     Verdict presented(int64_t when);
 
-    // Called when presents stop for a while (the window hidden or minimised) and again when
-    // they start: the gap is no interval of the display's, and the timer takes over meanwhile.
+    // Called when presents stop for a while (the window minimised, the page's tab hidden) and
+    // again when they start: the gap is no interval of the display's, and the timer takes over
+    // meanwhile.
     void suspend_display_retrace(bool suspended);
 
   private:
@@ -55,4 +57,4 @@ class PresentPacing {
     std::vector<int64_t> intervals_;
 };
 
-}  // namespace platform::window
+}  // namespace platform

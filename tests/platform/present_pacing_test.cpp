@@ -1,20 +1,20 @@
-// When the window presents: the timer's even grid, and the display's own retrace trusted only
-// while it is measured to come once a period. Times are made up, in nanoseconds.
+// When the window and the browser present: the timer's even grid, and the display's own retrace
+// trusted only while it is measured to come once a period. Times are made up, in nanoseconds.
+#include "platform/present_pacing.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "platform/frontends/window/pacing.h"
-
 namespace {
 
-using platform::window::PresentPacing;
+using platform::PresentPacing;
 using Verdict = PresentPacing::Verdict;
 
 constexpr int64_t period = 1000000000 / 60;
 constexpr int64_t start = 5'000'000'000;
 
-TEST(WindowPacing, TheTimerKeepsAnEvenGridAndStartsAgainAfterAStall) {
+TEST(PresentPacing, TheTimerKeepsAnEvenGridAndStartsAgainAfterAStall) {
     PresentPacing pacing(60);
     ASSERT_EQ(pacing.period_nanoseconds(), period);
     EXPECT_FALSE(pacing.using_display_retrace());
@@ -47,7 +47,7 @@ int64_t present_for(PresentPacing& pacing, int64_t first, int64_t interval, int 
     return when - interval;
 }
 
-TEST(WindowPacing, ARetraceOnceAPeriodIsKeptAndCapsTheRate) {
+TEST(PresentPacing, ARetraceOnceAPeriodIsKeptAndCapsTheRate) {
     PresentPacing pacing(60);
     pacing.try_display_retrace();
     ASSERT_TRUE(pacing.using_display_retrace());
@@ -62,7 +62,7 @@ TEST(WindowPacing, ARetraceOnceAPeriodIsKeptAndCapsTheRate) {
     EXPECT_EQ(pacing.deadline(last + 1000), last + period * 20 / 21);
 }
 
-TEST(WindowPacing, ARetraceThatDoesNotKeepThePeriodGivesWayToTheTimer) {
+TEST(PresentPacing, ARetraceThatDoesNotKeepThePeriodGivesWayToTheTimer) {
     struct Case {
         const char* display;
         int64_t interval;
@@ -83,7 +83,7 @@ TEST(WindowPacing, ARetraceThatDoesNotKeepThePeriodGivesWayToTheTimer) {
     }
 }
 
-TEST(WindowPacing, ARetraceThatStopsKeepingThePeriodLaterGivesWayToo) {
+TEST(PresentPacing, ARetraceThatStopsKeepingThePeriodLaterGivesWayToo) {
     PresentPacing pacing(60);
     pacing.try_display_retrace();
     Verdict verdict = Verdict::unchanged;
@@ -96,7 +96,7 @@ TEST(WindowPacing, ARetraceThatStopsKeepingThePeriodLaterGivesWayToo) {
     EXPECT_FALSE(pacing.using_display_retrace());
 }
 
-TEST(WindowPacing, ATrustedRetraceThatHoldsTheProgramUpIsGivenUpAtOnce) {
+TEST(PresentPacing, ATrustedRetraceThatHoldsTheProgramUpIsGivenUpAtOnce) {
     PresentPacing pacing(60);
     pacing.try_display_retrace();
     Verdict verdict = Verdict::unchanged;
@@ -112,7 +112,7 @@ TEST(WindowPacing, ATrustedRetraceThatHoldsTheProgramUpIsGivenUpAtOnce) {
     EXPECT_FALSE(pacing.using_display_retrace());
 }
 
-TEST(WindowPacing, ATrialIsJudgedOnlyAtItsEnd) {
+TEST(PresentPacing, ATrialIsJudgedOnlyAtItsEnd) {
     PresentPacing pacing(60);
     pacing.try_display_retrace();
     // A new window's first presents may be slow while the desktop maps it.
@@ -122,7 +122,7 @@ TEST(WindowPacing, ATrialIsJudgedOnlyAtItsEnd) {
     EXPECT_TRUE(pacing.using_display_retrace());
 }
 
-TEST(WindowPacing, AHiddenWindowIsPacedByTheTimerAndItsGapIsNoInterval) {
+TEST(PresentPacing, AHiddenWindowIsPacedByTheTimerAndItsGapIsNoInterval) {
     PresentPacing pacing(60);
     pacing.try_display_retrace();
     Verdict verdict = Verdict::unchanged;
