@@ -39,6 +39,14 @@ TEST(Options, TakesTheEmulatedPcsOptionsOutAndLeavesTheSwitches) {
     EXPECT_EQ(options.scale, platform::ScaleMode::smooth);
     EXPECT_EQ(options.window_id, 42u);
     EXPECT_EQ(options.program_arguments, (std::vector<std::string>{"/T5", "/s", "/D", "3"}));
+    Options recording;
+    ASSERT_EQ(parse({"--record=r.gif", "--record-fps", "50", "--record-limit=100000"}, recording,
+                    message),
+              ParseOutcome::run)
+        << message;
+    EXPECT_EQ(recording.record_path, "r.gif");
+    EXPECT_EQ(recording.record_fps, 50);
+    EXPECT_EQ(recording.record_limit_megabytes, 100000);
 }
 
 TEST(Options, NumbersMayHaveAnyNumberOfLeadingZeros) {
@@ -75,6 +83,11 @@ TEST(Options, WrongOptionsNameTheOption) {
              {{"--window-id= -1"}, "'--window-id'"},
              {{"--window-id= 42"}, "'--window-id'"},
              {{"--help=yes"}, "'--help'"},
+             {{"--record="}, "'--record'"},
+             {{"--record-fps=0"}, "'--record-fps'"},
+             {{"--record-fps=51"}, "'--record-fps'"},
+             {{"--record-limit=0"}, "'--record-limit'"},
+             {{"--record-limit=100001"}, "'--record-limit'"},
          }) {
         Options options;
         std::string message;
@@ -113,6 +126,10 @@ TEST(Options, HelpListsEveryOptionAndSwitch) {
                              "--colours=24bit|256|16|mono",
                              "--scale=nearest|sharp|smooth",
                              "--window-id=ID",
+                             "--record=FILE.gif",
+                             "--record-fps=N",
+                             "1 to 50",
+                             "--record-limit=MB",
                              "--help",
                              "--version",
                              "/T n",

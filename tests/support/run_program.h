@@ -109,6 +109,25 @@ inline std::vector<std::string> read_lines(const std::string& path) {
     return lines;
 }
 
+struct ShellRun {
+    int status;
+    std::string error;
+};
+
+// Runs one line of bash in folder, standard error kept; the status is the program's, not the
+// shell's, where the line writes it to the file "status"; -1 when the line could not be run.
+inline ShellRun run_shell(const std::string& folder, const std::string& line) {
+    const std::string command = "cd '" + folder + "' && timeout 30 bash -c '" + line +
+                                "' 2>error.txt; echo $? > shell-status";
+    [[maybe_unused]] const int ran = std::system(command.c_str());
+    std::string status = read_file(folder + "/status");
+    if (status.empty()) {
+        status = read_file(folder + "/shell-status");
+    }
+    return ShellRun{status.empty() ? -1 : std::atoi(status.c_str()),
+                    read_file(folder + "/error.txt")};
+}
+
 // A fresh folder for one test's files.
 inline std::string temporary_folder() {
     char pattern[] = "/tmp/wirescape-test-XXXXXX";
