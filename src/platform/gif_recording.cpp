@@ -546,8 +546,9 @@ class GifRecording final : public PictureObserver {
         }
         // giflib starts an image's codes one bit wider than its table's indices. A frame on the
         // recording's own table whose indices are all low is compressed as if that table were
-        // only as long as they need, so that its codes start narrower; the file's table is
-        // written already and stays as it is, and decoders read each image's code size from it.
+        // only as long as they need, so that its codes start narrower: the table in the file is
+        // written already and stays as it is, and decoders take the width codes start at from
+        // the byte that comes with each image.
         ColorMapObject* const global = gif_->SColorMap;
         ColorMapObject* narrow = nullptr;
         if (local == nullptr && !frame.indices.empty()) {
@@ -638,7 +639,7 @@ class GifRecording final : public PictureObserver {
     void fail(const char* reason) {
         if (!failed_) {
             failed_ = true;
-            reason_ = reason;
+            reason_ = reason != nullptr ? reason : "giflib could not make it";
         }
     }
 

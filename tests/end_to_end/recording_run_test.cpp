@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -70,10 +71,11 @@ TEST_F(RecordedRun, EverySlotOfAProgramsRunShowsItsLatestPicture) {
         platform::AdapterKind adapter;
         uint32_t seed;
         std::vector<std::string> switches;
+        double seconds;
     };
-    for (const Run& run : {Run{platform::AdapterKind::vga, 4, {}},  // a star burst
-                           Run{platform::AdapterKind::ega, 8, {}},  // a globe, 350 lines
-                           Run{platform::AdapterKind::vga, 7, {"/T", "5"}}}) {  // two scenes
+    for (const Run& run : {Run{platform::AdapterKind::vga, 4, {}, 3.0},  // a star burst
+                           Run{platform::AdapterKind::ega, 8, {}, 3.0},  // a globe, 350 lines
+                           Run{platform::AdapterKind::vga, 7, {"/T", "5"}, 5.5}}) {  // two scenes
         SCOPED_TRACE(run.seed);
         test_support::reset_program_state();
         platform::Options options;
@@ -81,7 +83,7 @@ TEST_F(RecordedRun, EverySlotOfAProgramsRunShowsItsLatestPicture) {
         options.adapter = run.adapter;
         options.seed = run.seed;
         options.start_time = 10 * 3600 + 8 * 60;
-        options.seconds = 6.5;
+        options.seconds = run.seconds;
         std::string tail = " ";
         for (const std::string& word : run.switches) {
             tail += word;
@@ -120,7 +122,7 @@ TEST_F(RecordedRun, EverySlotOfAProgramsRunShowsItsLatestPicture) {
         const int64_t last = watched.latest.rbegin()->first;
         const int64_t origin = platform::slot_start_hundredths(first, frames_per_second);
         EXPECT_EQ(first, 0);
-        EXPECT_EQ(animation.total_hundredths(), 650);
+        EXPECT_EQ(animation.total_hundredths(), std::lround(run.seconds * 100));
         size_t expected = 0;
         size_t frame = 0;
         for (int64_t slot = first; slot <= last; ++slot) {
@@ -171,6 +173,23 @@ TEST_F(RecordedRun, ARunEndedByASignalLeavesAPlayableRecording) {
     const std::string command = "ls -A '" + folder + "' > '" + listing + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(test_support::read_file(listing), "listing\nrun.gif\n");
+}
+
+// A box fan's ten seconds take more than a megabyte.
+TEST_F(RecordedRun, AtItsLimitTheRecordingSaysSoOnceAndStaysPlayable) {
+    const auto run = run_program({"--display=headless", "--seed=17", "--time=10:08:00",
+                                  "--seconds=12", "--record-limit=1", "--record=" + recording});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.error, "wirescape: recording '" + recording +
+                             "' reached its size limit of 1 MB; no more frames are added\n");
+    struct stat status {};
+    ASSERT_EQ(stat(recording.c_str(), &status), 0);
+    EXPECT_LE(status.st_size, 1'000'000);
+    EXPECT_GT(status.st_size, 900'000);
+    test_support::GifAnimation animation;
+    std::string error;
+    ASSERT_TRUE(test_support::read_gif(recording, animation, error)) << error;
+    EXPECT_GT(animation.frames.size(), 100u);
 }
 
 struct Refusal {
