@@ -7,8 +7,8 @@ set -euo pipefail
 packages=(
     # build
     g++ cmake ninja-build pkg-config python3
-    # libraries: PNG snapshots, the SDL2 window, terminfo for the terminal
-    libpng-dev libsdl2-dev libncurses-dev
+    # libraries: PNG snapshots, GIF recordings, the SDL2 window, terminfo for the terminal
+    libpng-dev libgif-dev libsdl2-dev libncurses-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # the libFuzzer harnesses: clang and its fuzzer and sanitizer runtimes

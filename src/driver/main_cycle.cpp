@@ -7,6 +7,7 @@
 #include "motion/motion.h"
 #include "platform/services.h"
 #include "scenes/scenes.h"
+#include "startup/startup.h"
 
 namespace {
 
@@ -25,6 +26,16 @@ bool many_colours() {
 }
 
 }  // namespace
+
+void run_demonstration() {
+    prepare_angle_constants();
+    seed_random(read_calendar_time());
+    parse_switches();
+    setup_display();
+    for (;;) {
+        run_scene_pass();
+    }
+}
 
 void prepare_angle_constants() {
     quarter_pi = std::atan(1.0);

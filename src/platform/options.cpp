@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/frontends/table.h"
+#include "platform/recording_pace.h"
 
 namespace platform {
 
@@ -157,6 +158,32 @@ bool apply_trace(std::string_view value, Options& options) {
     return true;
 }
 
+bool apply_record(std::string_view value, Options& options) {
+    if (value.empty()) {
+        return false;
+    }
+    options.record_path = value;
+    return true;
+}
+
+bool apply_record_fps(std::string_view value, Options& options) {
+    unsigned long long rate = 0;
+    if (!whole_number(value, 1, max_recording_fps, rate)) {
+        return false;
+    }
+    options.record_fps = static_cast<int>(rate);
+    return true;
+}
+
+bool apply_record_limit(std::string_view value, Options& options) {
+    unsigned long long megabytes = 0;
+    if (!whole_number(value, 1, 100000, megabytes)) {
+        return false;
+    }
+    options.record_limit_megabytes = static_cast<int>(megabytes);
+    return true;
+}
+
 bool apply_cells(std::string_view value, Options& options) {
     static constexpr std::pair<const char*, CellStyle> choices[] = {{"braille", CellStyle::braille},
                                                                     {"blocks", CellStyle::blocks},
@@ -234,6 +261,12 @@ constexpr OptionRow option_table[] = {
     {"snapshot", "FILE.png", "write the last picture shown, as a 4:3 display shows it",
      apply_snapshot},
     {"trace", "FILE", "write each graphics, keyboard and clock operation, one a line", apply_trace},
+    {"record", "FILE.gif", "record every picture shown as a looping animated GIF, at its speed",
+     apply_record},
+    {"record-fps", "N", "frames a second the recording takes, 1 to 50 (default 30)",
+     apply_record_fps},
+    {"record-limit", "MB", "add no frames past MB megabytes, 1 to 100000 (default 100)",
+     apply_record_limit},
     {"cells", "braille|blocks|ascii",
      "terminal: draw with braille dots, half blocks or plain ASCII (default braille, or ascii "
      "where the locale is not UTF-8)",

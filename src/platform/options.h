@@ -29,6 +29,11 @@ struct Options {
     std::optional<int> start_time;
     std::string snapshot_path;
     std::string trace_path;
+    // An animated GIF of every picture shown, taken at record_fps frames a second, 1 to 50;
+    // frames stop being added before the file would pass record_limit_megabytes.
+    std::string record_path;
+    int record_fps = 30;
+    int record_limit_megabytes = 100;
     // Empty when --cells is not given: the terminal front-end then asks the locale.
     std::optional<CellStyle> cells;
     ColourDepth colours = ColourDepth::automatic;

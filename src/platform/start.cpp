@@ -38,14 +38,33 @@ void start(int argc, char** argv) {
         case ParseOutcome::run:
             break;
     }
+    // The outputs a run can write, each named by its option. The trace is opened below, where
+    // a FIFO nobody reads is refused; the others are written at the end, so only checked now.
+    struct NamedOutput {
+        const char* option;
+        const std::string& path;
+        const char* kind;
+    };
+    const NamedOutput outputs[] = {{"snapshot", options.snapshot_path, "snapshot"},
+                                   {"trace", options.trace_path, nullptr},
+                                   {"record", options.record_path, "recording"}};
     std::string reason;
-    if (!options.snapshot_path.empty() && !check_output_path(options.snapshot_path, reason)) {
-        fail_start("cannot create snapshot file '" + options.snapshot_path + "': " + reason);
+    for (const NamedOutput& output : outputs) {
+        if (output.kind != nullptr && !output.path.empty() &&
+            !check_output_path(output.path, reason)) {
+            fail_start(std::string("cannot create ") + output.kind + " file '" + output.path +
+                       "': " + reason);
+        }
     }
     // Two outputs in one file would spoil each other.
-    if (!options.snapshot_path.empty() && !options.trace_path.empty() &&
-        same_output_file(options.snapshot_path, options.trace_path)) {
-        fail_start("--snapshot and --trace name the same file '" + options.trace_path + "'");
+    for (const NamedOutput& first : outputs) {
+        for (const NamedOutput* second = &first + 1; second != std::end(outputs); ++second) {
+            if (!first.path.empty() && !second->path.empty() &&
+                same_output_file(first.path, second->path)) {
+                fail_start(std::string("--") + first.option + " and --" + second->option +
+                           " name the same file '" + second->path + "'");
+            }
+        }
     }
     std::unique_ptr<TraceSink> trace;
     if (!options.trace_path.empty()) {
@@ -59,6 +78,15 @@ void start(int argc, char** argv) {
         fail_start(message);
     }
     const std::string snapshot_path = options.snapshot_path;
+    RecordingSettings recording{options.record_path, options.record_fps,
+                                int64_t{options.record_limit_megabytes} * 1'000'000,
+                                // The time the machine's clock gives now: the picture's, as
+                                // observers are shown it before the clock moves on.
+                                [] { return machine().clock->seconds_since_start(); },
+                                [](const std::string& line) {
+                                    machine().front_end->write_console(
+                                        2, ("wirescape: " + line + "\n").c_str());
+                                }};
     std::string tail = build_command_tail(options.program_arguments);
     if (!open_machine(std::move(options), std::move(tail), *row, message)) {
         fail_start(message);
@@ -73,6 +101,9 @@ void start(int argc, char** argv) {
     pc.trace = std::move(trace);
     if (!snapshot_path.empty()) {
         pc.observers.push_back(make_snapshot_observer(snapshot_path));
+    }
+    if (!recording.path.empty()) {
+        pc.observers.push_back(make_recording_observer(std::move(recording)));
     }
     settle_change_tracking();
     host::install_signal_handlers();

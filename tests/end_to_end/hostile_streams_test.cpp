@@ -23,22 +23,8 @@ using test_support::read_file;
 const std::string headless =
     std::string(WIRESCAPE_BINARY) + " --display=headless --seed=1 --time=10:08:00";
 
-struct ShellRun {
-    int status;
-    std::string error;
-};
-
-// Runs one line of bash in folder (the redirections a test needs are the shell's to make) and
-// gives back its standard error and the program's status, which the line writes to "status".
-ShellRun shell(const std::string& folder, const std::string& line) {
-    test_support::Launch launch;
-    launch.program = "bash";
-    launch.arguments = {"-c", line};
-    launch.folder = folder;
-    const test_support::ProcessRun run = test_support::run(launch);
-    EXPECT_EQ(run.ending.shell_status(), 0) << run.error;
-    return ShellRun{std::atoi(read_file(folder + "/status").c_str()), run.error};
-}
+using test_support::run_shell;
+using test_support::ShellRun;
 
 std::vector<std::string> read_lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -104,7 +90,7 @@ TEST_F(HostileStreams, EachEndsSoundlyWithTheRightStatusAndOneLine) {
         ASSERT_EQ(mkdir(scratch.c_str(), 0755), 0);
         std::string line = c.line;
         line.replace(line.find("$W"), 2, headless);
-        const ShellRun run = shell(scratch, line);
+        const ShellRun run = run_shell(scratch, line);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.error.rfind(c.error, 0), 0u) << run.error;
         EXPECT_EQ(run.error.find('\n'),
@@ -117,9 +103,9 @@ TEST_F(HostileStreams, EachEndsSoundlyWithTheRightStatusAndOneLine) {
 }
 
 TEST_F(HostileStreams, ASymbolicLinkIsFollowedAndStays) {
-    const ShellRun run =
-        shell(folder, "ln -s picture.png link.png; " + headless +
-                          " --seconds=2 --snapshot=link.png; echo $? >status; test -L link.png");
+    const ShellRun run = run_shell(
+        folder, "ln -s picture.png link.png; " + headless +
+                    " --seconds=2 --snapshot=link.png; echo $? >status; test -L link.png");
     EXPECT_EQ(run.status, 0) << run.error;
     EXPECT_EQ(read_file(folder + "/picture.png").substr(1, 3), "PNG");
 }
@@ -127,12 +113,13 @@ TEST_F(HostileStreams, ASymbolicLinkIsFollowedAndStays) {
 // Closed standard output and error are opened on /dev/null first, so what the program writes
 // there (the bells, a switch error) never lands in a file it opened.
 TEST_F(HostileStreams, ClosedStandardStreamsAreNotTakenByTheTrace) {
-    shell(folder, "printf \"xx\\033[F\" | " + headless + " --seconds=2 /S --trace=bells.txt >&-");
+    run_shell(folder,
+              "printf \"xx\\033[F\" | " + headless + " --seconds=2 /S --trace=bells.txt >&-");
     const std::string bells = read_file(folder + "/bells.txt");
     EXPECT_EQ(bells.find('\a'), std::string::npos);
     expect_whole_lines(bells);
     const ShellRun error =
-        shell(folder, headless + " /T4 --trace=error.trace 2>&-; echo $? >status");
+        run_shell(folder, headless + " /T4 --trace=error.trace 2>&-; echo $? >status");
     EXPECT_EQ(error.status, 1);
     EXPECT_EQ(read_file(folder + "/error.trace").find("Valid range"), std::string::npos);
 }
@@ -140,9 +127,9 @@ TEST_F(HostileStreams, ClosedStandardStreamsAreNotTakenByTheTrace) {
 // A reader that goes away ends the run as an ending signal does: the trace holds every
 // operation traced before it, each line whole.
 TEST_F(HostileStreams, AReaderThatGoesAwayEndsTheRunWithTheTraceWhole) {
-    const ShellRun run = shell(folder, "{ sleep 0.3; printf x; sleep 3; } | " + headless +
-                                           " --seconds=100000 /S --trace=trace.txt | true; "
-                                           "echo ${PIPESTATUS[1]} >status");
+    const ShellRun run = run_shell(folder, "{ sleep 0.3; printf x; sleep 3; } | " + headless +
+                                               " --seconds=100000 /S --trace=trace.txt | true; "
+                                               "echo ${PIPESTATUS[1]} >status");
     EXPECT_EQ(run.status, 128 + SIGPIPE) << run.error;
     const std::string trace = read_file(folder + "/trace.txt");
     expect_whole_lines(trace);

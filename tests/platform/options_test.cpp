@@ -44,6 +44,14 @@ TEST(Options, TakesTheEmulatedPcsOptionsOutAndLeavesTheSwitches) {
     EXPECT_EQ(options.scale, platform::ScaleMode::smooth);
     EXPECT_EQ(options.window_id, 42u);
     EXPECT_EQ(options.program_arguments, (std::vector<std::string>{"/T5", "/s", "/D", "3"}));
+    Options recording;
+    ASSERT_EQ(parse({"--record=r.gif", "--record-fps", "50", "--record-limit=100000"}, recording,
+                    message),
+              ParseOutcome::run)
+        << message;
+    EXPECT_EQ(recording.record_path, "r.gif");
+    EXPECT_EQ(recording.record_fps, 50);
+    EXPECT_EQ(recording.record_limit_megabytes, 100000);
 }
 
 TEST(Options, NumbersMayHaveAnyNumberOfLeadingZeros) {
@@ -89,6 +97,11 @@ TEST(Options, WrongOptionsNameTheOption) {
              {{"-fps", "241"}, "'--fps'"},
              {{"-fps=abc"}, "'--fps'"},
              {{"--fps="}, "'--fps'"},
+             {{"--record="}, "'--record'"},
+             {{"--record-fps=0"}, "'--record-fps'"},
+             {{"--record-fps=51"}, "'--record-fps'"},
+             {{"--record-limit=0"}, "'--record-limit'"},
+             {{"--record-limit=100001"}, "'--record-limit'"},
          }) {
         Options options;
         std::string message;
@@ -207,6 +220,10 @@ TEST(Options, HelpListsEveryOptionAndSwitch) {
                              "--root ",
                              "--fps ",
                              "-root, -window, -window-id and -fps",
+                             "--record=FILE.gif",
+                             "--record-fps=N",
+                             "1 to 50",
+                             "--record-limit=MB",
                              "--help",
                              "--version",
                              "/T n",

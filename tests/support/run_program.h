@@ -50,6 +50,26 @@ inline std::vector<std::string> read_lines(const std::string& path) {
     return lines;
 }
 
+struct ShellRun {
+    int status;
+    std::string error;
+};
+
+// Runs one line of bash in folder, standard error kept; the status is the program's, not the
+// shell's, where the line writes it to the file "status"; -1 when the line could not be run.
+inline ShellRun run_shell(const std::string& folder, const std::string& line) {
+    Launch launch;
+    launch.program = "timeout";
+    launch.arguments = {"30", "bash", "-c", line};
+    launch.folder = folder;
+    const ProcessRun run = test_support::run(launch);
+    std::string status = read_file(folder + "/status");
+    if (status.empty() && run.ending.ended) {
+        status = std::to_string(run.ending.shell_status());
+    }
+    return ShellRun{status.empty() ? -1 : std::atoi(status.c_str()), run.error};
+}
+
 // A fresh folder for one test's files.
 inline std::string temporary_folder() {
     char pattern[] = "/tmp/wirescape-test-XXXXXX";
