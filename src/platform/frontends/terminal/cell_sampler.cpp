@@ -181,8 +181,45 @@ void CellSampler::set_layout(const Layout& layout) {
 }
 
 void CellSampler::sample(const Picture& picture, std::vector<TerminalCell>& cells) {
-    cells.assign(static_cast<size_t>(layout_.columns) * static_cast<size_t>(layout_.rows),
-                 TerminalCell{});
+    cells.resize(static_cast<size_t>(layout_.columns) * static_cast<size_t>(layout_.rows));
+    every_row_.assign(static_cast<size_t>(layout_.rows), 1);
+    sample_rows(picture, every_row_, cells);
+}
+
+void CellSampler::mark_rows_reached(const Picture& picture, const PictureChanges& changes,
+                                    std::vector<uint8_t>& rows) {
+    if (changes.whole || picture.pixels == nullptr || picture.height <= 0) {
+        std::fill(rows.begin(), rows.end(), uint8_t{1});
+        return;
+    }
+    prepare_dots(picture.height);
+    const int text_rows = picture.text != nullptr && picture.cell_height > 0
+                              ? std::min(picture.text_rows, max_text_rows)
+                              : 0;
+    for (int i = 0; i < changes.count; ++i) {
+        const PixelRect& rect = changes.rects[static_cast<size_t>(i)];
+        const int top = std::clamp(rect.y, 0, picture.height - 1);
+        const int bottom = std::clamp(rect.y + rect.height - 1, 0, picture.height - 1);
+        for (int cell_row = first_cell_row_of_pixel_row_[static_cast<size_t>(top)];
+             cell_row <= last_cell_row_of_pixel_row_[static_cast<size_t>(bottom)]; ++cell_row) {
+            rows[static_cast<size_t>(layout_.top + cell_row)] = 1;
+        }
+        for (int text_row = top / std::max(picture.cell_height, 1);
+             text_row < text_rows && text_row <= bottom / picture.cell_height; ++text_row) {
+            rows[static_cast<size_t>(terminal_row_of_text_row(text_row, picture.text_rows))] = 1;
+        }
+    }
+}
+
+void CellSampler::sample_rows(const Picture& picture, const std::vector<uint8_t>& rows,
+                              std::vector<TerminalCell>& cells) {
+    const size_t columns = static_cast<size_t>(layout_.columns);
+    for (size_t row = 0; row < static_cast<size_t>(layout_.rows); ++row) {
+        if (rows[row] != 0) {
+            std::fill_n(cells.begin() + static_cast<std::ptrdiff_t>(row * columns), columns,
+                        TerminalCell{});
+        }
+    }
     if (picture.pixels == nullptr || picture.height <= 0) {
         return;
     }
@@ -190,11 +227,14 @@ void CellSampler::sample(const Picture& picture, std::vector<TerminalCell>& cell
     read_palette(picture);
     find_text(picture);
     for (int cell_row = 0; cell_row < layout_.height; ++cell_row) {
+        if (rows[static_cast<size_t>(layout_.top + cell_row)] == 0) {
+            continue;
+        }
         gather_dots(picture, cell_row);
-        make_cells(cells.data() + static_cast<size_t>(layout_.top + cell_row) * layout_.columns +
+        make_cells(cells.data() + static_cast<size_t>(layout_.top + cell_row) * columns +
                    layout_.left);
     }
-    lay_text(picture, cells);
+    lay_text(picture, rows, cells);
 }
 
 void CellSampler::prepare_dots(int picture_height) {
@@ -217,6 +257,19 @@ void CellSampler::prepare_dots(int picture_height) {
         for (int x = x_begin_[static_cast<size_t>(dot)]; x < x_end_[static_cast<size_t>(dot)];
              ++x) {
             dot_of_pixel_column_[static_cast<size_t>(x)] = static_cast<size_t>(dot);
+        }
+    }
+    const size_t pixel_rows = static_cast<size_t>(std::max(picture_height, 1));
+    first_cell_row_of_pixel_row_.assign(pixel_rows, layout_.height - 1);
+    last_cell_row_of_pixel_row_.assign(pixel_rows, 0);
+    for (int dot = 0; dot < dots_down_; ++dot) {
+        const int cell_row = dot / shape.sub_rows;
+        for (int y = y_begin_[static_cast<size_t>(dot)]; y < y_end_[static_cast<size_t>(dot)];
+             ++y) {
+            int& first = first_cell_row_of_pixel_row_[static_cast<size_t>(y)];
+            int& last = last_cell_row_of_pixel_row_[static_cast<size_t>(y)];
+            first = std::min(first, cell_row);
+            last = std::max(last, cell_row);
         }
     }
     bits_.resize(static_cast<size_t>(layout_.width));
@@ -357,15 +410,20 @@ void CellSampler::make_cells(TerminalCell* row) const {
     }
 }
 
+int CellSampler::terminal_row_of_text_row(int text_row, int text_rows) const {
+    return layout_.top + text_row * layout_.height / text_rows;
+}
+
 // The text: each run of characters starts where its first character falls in the area and
-// goes on one column a character, cut at the terminal's edge.
-void CellSampler::lay_text(const Picture& picture, std::vector<TerminalCell>& cells) const {
+// goes on one column a character, cut at the terminal's edge. Only onto the rows flagged.
+void CellSampler::lay_text(const Picture& picture, const std::vector<uint8_t>& rows,
+                           std::vector<TerminalCell>& cells) const {
     const Layout& area = layout_;
     for (int row = 0; row < text_rows_ && row < max_text_rows; ++row) {
-        if (!text_in_row_[row]) {
+        const int terminal_row = terminal_row_of_text_row(row, text_rows_);
+        if (!text_in_row_[row] || rows[static_cast<size_t>(terminal_row)] == 0) {
             continue;
         }
-        const int terminal_row = area.top + row * area.height / text_rows_;
         int terminal_column = 0;
         for (int column = 0; column < text_columns; ++column) {
             const TextCell& text = picture.text[row * text_columns + column];

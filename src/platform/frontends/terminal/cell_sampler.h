@@ -55,6 +55,18 @@ class CellSampler {
     // and blank everywhere for a picture without pixels (text mode).
     void sample(const Picture& picture, std::vector<TerminalCell>& cells);
 
+    // Called by the cell encoder with what changed since the cells it holds were sampled: sets
+    // the flag (one a terminal row, layout rows in all) of every row those changes can reach:
+    // each row of cells that reads a changed pixel row, and the row that the text of a changed
+    // text row is laid on; every row for the whole picture or one without pixels. Rows it
+    // leaves unset would be sampled as they are.
+    void mark_rows_reached(const Picture& picture, const PictureChanges& changes,
+                           std::vector<uint8_t>& rows);
+    // The same as sample, but only for the terminal rows whose flag is set: cells (the whole
+    // terminal's, as an earlier sample left them) keeps every other row as it is.
+    void sample_rows(const Picture& picture, const std::vector<uint8_t>& rows,
+                     std::vector<TerminalCell>& cells);
+
   private:
     void prepare_dots(int picture_height);
     void read_palette(const Picture& picture);
@@ -62,7 +74,9 @@ class CellSampler {
     void gather_dots(const Picture& picture, int cell_row);
     void mark_lit_pixels(const uint8_t* pixels, const bool* masked, int sub_row);
     void make_cells(TerminalCell* row) const;
-    void lay_text(const Picture& picture, std::vector<TerminalCell>& cells) const;
+    void lay_text(const Picture& picture, const std::vector<uint8_t>& rows,
+                  std::vector<TerminalCell>& cells) const;
+    int terminal_row_of_text_row(int text_row, int text_rows) const;
 
     CellStyle style_;
     ColourDepth depth_;
@@ -76,6 +90,10 @@ class CellSampler {
     std::vector<int> cell_of_dot_column_;
     std::vector<uint8_t> sub_column_of_dot_;
     std::vector<size_t> dot_of_pixel_column_;
+    // The first and last row of cells (in the area) that read each pixel row: more than one
+    // where neighbouring dots share a pixel.
+    std::vector<int> first_cell_row_of_pixel_row_, last_cell_row_of_pixel_row_;
+    std::vector<uint8_t> every_row_;
 
     // The picture's palette as the terminal shows it: lit or not, and the colour to draw with.
     bool lit_[palette_size] = {};

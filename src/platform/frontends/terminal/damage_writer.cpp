@@ -32,11 +32,22 @@ void DamageWriter::set_size(int columns, int rows) {
 }
 
 void DamageWriter::write(const std::vector<TerminalCell>& next, std::string& out) {
+    write(next, nullptr, out);
+}
+
+void DamageWriter::write(const std::vector<TerminalCell>& next, const std::vector<uint8_t>& rows,
+                         std::string& out) {
+    write(next, &rows, out);
+}
+
+void DamageWriter::write(const std::vector<TerminalCell>& next, const std::vector<uint8_t>* rows,
+                         std::string& out) {
     next_ = next.data();
     if (repaint_ || shown_.size() != next.size()) {
         start_afresh(out, next.size());
+        rows = nullptr;
     }
-    group_changed_cells();
+    group_changed_cells(rows);
     if (group_of_cell_.empty()) {
         return;
     }
@@ -64,33 +75,42 @@ void DamageWriter::start_afresh(std::string& out, size_t cell_count) {
 // moves, and wireframe lines of many colours cross every row, so one pass a pen costs far less
 // than changing the pen wherever the colour does. Blanks show only their background, so they
 // go with the first pen of theirs.
-void DamageWriter::group_changed_cells() {
+void DamageWriter::group_changed_cells(const std::vector<uint8_t>* rows) {
     pens_.clear();
     group_of_cell_.clear();
-    for (size_t i = 0; i < shown_.size(); ++i) {
-        if (next_[i] == shown_[i]) {
+    const size_t columns = static_cast<size_t>(columns_);
+    for (size_t row = 0; row < static_cast<size_t>(rows_); ++row) {
+        if (rows != nullptr && (*rows)[row] == 0) {
             continue;
         }
-        const TerminalCell& cell = next_[i];
-        const bool blank = cell.glyph == ' ';
-        size_t group = pens_.size();
-        for (size_t g = 0; g < pens_.size(); ++g) {
-            if (pens_[g].background == cell.background &&
-                (blank || pens_[g].blank || pens_[g].foreground == cell.foreground)) {
-                group = g;
-                break;
+        for (size_t i = row * columns; i < (row + 1) * columns; ++i) {
+            if (!(next_[i] == shown_[i])) {
+                group_changed_cell(i);
             }
         }
-        if (group == pens_.size()) {
-            pens_.push_back(Pen{cell.foreground, cell.background, blank, 0});
-        } else if (pens_[group].blank && !blank) {
-            // A group of blanks so far takes the first coloured pen on its background.
-            pens_[group].foreground = cell.foreground;
-            pens_[group].blank = false;
-        }
-        ++pens_[group].cells;
-        group_of_cell_.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(group)});
     }
+}
+
+void DamageWriter::group_changed_cell(size_t i) {
+    const TerminalCell& cell = next_[i];
+    const bool blank = cell.glyph == ' ';
+    size_t group = pens_.size();
+    for (size_t g = 0; g < pens_.size(); ++g) {
+        if (pens_[g].background == cell.background &&
+            (blank || pens_[g].blank || pens_[g].foreground == cell.foreground)) {
+            group = g;
+            break;
+        }
+    }
+    if (group == pens_.size()) {
+        pens_.push_back(Pen{cell.foreground, cell.background, blank, 0});
+    } else if (pens_[group].blank && !blank) {
+        // A group of blanks so far takes the first coloured pen on its background.
+        pens_[group].foreground = cell.foreground;
+        pens_[group].blank = false;
+    }
+    ++pens_[group].cells;
+    group_of_cell_.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(group)});
 }
 
 // The pen already set goes first; it needs no code.

@@ -31,13 +31,21 @@ class DamageWriter {
     // colour codes only where the colour changes, spaces for cells that become blank. Nothing
     // when nothing changed.
     void write(const std::vector<TerminalCell>& next, std::string& out);
+    // The same, comparing only the rows whose flag is set in rows (one a row): the caller
+    // promises that every other row of next is what the last write left (after a resize or a
+    // repaint, every row is compared whatever the flags).
+    void write(const std::vector<TerminalCell>& next, const std::vector<uint8_t>& rows,
+               std::string& out);
 
     // What the terminal shows once the bytes of the last write have reached it.
     const std::vector<TerminalCell>& shown() const { return shown_; }
 
   private:
+    void write(const std::vector<TerminalCell>& next, const std::vector<uint8_t>* rows,
+               std::string& out);
     void start_afresh(std::string& out, size_t cell_count);
-    void group_changed_cells();
+    void group_changed_cells(const std::vector<uint8_t>* rows);
+    void group_changed_cell(size_t index);
     void put_current_pen_first();
     void sort_by_group();
     void write_groups(std::string& out);

@@ -146,6 +146,7 @@ class TerminalFrontEnd final : public FrontEnd {
         if (!output_.flush() || !terminal_has_room()) {
             // The terminal is still busy with an earlier picture: this one is dropped, and the
             // next one shows what changed since the last that went out.
+            encoder_->skip(picture);
             skipped_ = true;
             return;
         }
