@@ -18,6 +18,7 @@
 
 #include "platform/adapter.h"
 #include "platform/frontends/terminal/cell_encoder.h"
+#include "platform/frontends/terminal/damage_bound.h"
 #include "platform/frontends/terminal/terminal_capabilities.h"
 #include "platform/keyboard.h"
 
@@ -52,6 +53,8 @@ TerminalCapabilities xterm_capabilities() {
     capabilities.cursor_down_one = "\n";
     capabilities.cursor_up_one = "\x1b[A";
     capabilities.carriage_return = "\r";
+    capabilities.column_address = "\x1b[%i%p1%dG";
+    capabilities.scroll_reverse = "\x1bM";
     capabilities.clear_screen = "\x1b[H\x1b[2J";
     capabilities.reset_attributes = "\x1b(B\x1b[m";
     capabilities.default_colours = "\x1b[39;49m";
@@ -186,6 +189,11 @@ class TerminalModel {
         if (bytes[start + 1] == '(') {
             return start + 3;  // a character set designation: nothing changes here
         }
+        if (bytes[start + 1] == 'M') {
+            EXPECT_GT(row_, 0) << "a reverse index on the top row scrolls";
+            --row_;
+            return start + 2;
+        }
         if (bytes[start + 1] != '[') {
             ADD_FAILURE() << "unexpected escape at byte " << start;
             return start + 2;
@@ -227,6 +235,10 @@ class TerminalModel {
             case 'D':
                 column_ -= any ? numbers[0] : 1;
                 EXPECT_GE(column_, 0);
+                break;
+            case 'G':
+                column_ = (any && numbers[0] > 0 ? numbers[0] : 1) - 1;
+                EXPECT_LT(column_, columns_);
                 break;
             case 'm':
                 graphic_rendition(numbers);
@@ -653,9 +665,15 @@ TEST_P(TerminalDamage, APictureThenItsDamageShowsTheSecondPicture) {
     std::string all_bytes;
     for (size_t i = 0; i < pictures.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "picture " << i);
+        const std::vector<TerminalCell> before = encoder.shown();
         std::string bytes;
         encoder.encode(pictures[i].picture(), bytes);
         terminal.play(bytes);
+        if (before.size() == encoder.shown().size()) {
+            // No writer can do with fewer bytes than the bound says.
+            EXPECT_GE(bytes.size(),
+                      damage_lower_bound(before, encoder.shown(), c.columns, codes).total());
+        }
         all_bytes += bytes;
         std::vector<TerminalCell> expected;
         encoder.render(pictures[i].picture(), expected);
@@ -754,6 +772,31 @@ TEST(TerminalDamage, TheLastCellStaysUntouchedWhereWritingItScrolls) {
     EXPECT_EQ(terminal.cells()[16].glyph, 0x28C0u);  // the bottom line in the other cells
     EXPECT_EQ(terminal.cells()[22].glyph, 0x28C0u);
     EXPECT_EQ(terminal.cells()[23].glyph, static_cast<uint32_t>(' '));
+}
+
+TEST(TerminalDamageBound, CountsCharactersRunsOfOnePenAndColours) {
+    const TerminalCodes codes(xterm_capabilities());
+    const ColourKey red = direct_colour(255, 0, 0), blue = direct_colour(0, 0, 255);
+    const TerminalCell dots{0x28FF, red, default_colour};
+    std::vector<TerminalCell> shown(4 * 8), next(4 * 8);
+    shown[8 + 1] = dots;
+    next[2] = next[3] = next[5] = dots;  // two runs in the first row, a cell apart
+    next[8] = TerminalCell{0x28FF, blue, default_colour};
+    next[8 + 1] = TerminalCell{};  // a blank goes with the cell beside it
+    next[16] = dots;
+    next[16 + 1] = TerminalCell{0x28FF, blue, default_colour};  // another colour: its own run
+    next[24 + 7] = TerminalCell{'A', default_colour, default_colour};
+    const DamageBound bound = damage_lower_bound(shown, next, 8, codes);
+    EXPECT_EQ(bound.character_bytes, 6u * 3u + 1u + 1u);
+    EXPECT_EQ(bound.runs, 6u);
+    EXPECT_EQ(bound.move_bytes, 5u);  // a line feed or a backspace each, but the first
+    // Red, blue and the terminal's own foreground: one may be set already, the dearest.
+    std::string red_code, blue_code;
+    codes.foreground(red_code, red);
+    codes.foreground(blue_code, blue);
+    EXPECT_EQ(bound.colour_bytes,
+              red_code.size() + blue_code.size() + codes.plain().size() -
+                  std::max({red_code.size(), blue_code.size(), codes.plain().size()}));
 }
 
 TEST(TerminalDamage, WhatASkippedPictureChangedIsShownWithTheNext) {
@@ -1031,7 +1074,34 @@ TEST(TerminalCodes, SequencesComeFromTheTerminfoEntry) {
     codes.move_down(out, 2);
     codes.move_right(out, 1);
     codes.move_up(out, 1);
-    EXPECT_EQ(out, "\b\b\b\x1b[5D\x1b[2B\n\n\x1b[C\x1b[A");
+    codes.move_up(out, 3);
+    ASSERT_TRUE(codes.move_to_column(out, 41));
+    // Up a row is the reverse index, a byte shorter than the cursor up.
+    EXPECT_EQ(out, "\b\b\b\x1b[5D\x1b[2B\n\n\x1b[C\x1bM\x1b[3A\x1b[42G");
+    // What the damage writer weighs a move by is what the move writes.
+    for (bool raw : {false, true}) {
+        codes.set_output_raw(raw);
+        for (int count : {1, 2, 3, 4, 5, 9, 10, 99, 100, 1000}) {
+            SCOPED_TRACE(testing::Message() << count << (raw ? " raw" : ""));
+            auto written = [&](auto move) {
+                std::string bytes;
+                move(bytes);
+                return bytes.size();
+            };
+            EXPECT_EQ(codes.move_right_bytes(count),
+                      written([&](std::string& b) { codes.move_right(b, count); }));
+            EXPECT_EQ(codes.move_left_bytes(count),
+                      written([&](std::string& b) { codes.move_left(b, count); }));
+            EXPECT_EQ(codes.move_down_bytes(count),
+                      written([&](std::string& b) { codes.move_down(b, count); }));
+            EXPECT_EQ(codes.move_up_bytes(count),
+                      written([&](std::string& b) { codes.move_up(b, count); }));
+            EXPECT_EQ(codes.move_to_column_bytes(count),
+                      written([&](std::string& b) { codes.move_to_column(b, count); }));
+            EXPECT_EQ(codes.move_to_bytes(count, count / 3),
+                      written([&](std::string& b) { codes.move_to(b, count, count / 3); }));
+        }
+    }
     // Its arrow keys are among the keys it names.
     bool has_up = false;
     for (const auto& [sequence, code] : capabilities.keys) {

@@ -43,6 +43,11 @@ struct TerminalCell {
     friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
 };
 
+// The bytes of a glyph in UTF-8 (every glyph is below U+10000).
+constexpr int glyph_bytes(uint32_t glyph) {
+    return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : 3;
+}
+
 class CellSampler {
   public:
     // max_colours: the terminal's own count, which the 16-colour depth maps onto.
