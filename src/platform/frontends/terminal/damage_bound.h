@@ -1,11 +1,16 @@
 // The fewest bytes that could take a terminal from the cells it shows to the next cells, with the
-// codes its entry gives: the yardstick the damage writer's bytes are measured against.
+// codes the damage writer has from its entry: the yardstick the writer's bytes are measured
+// against. (Erasing runs of blanks with one code was measured and left out: a turning wireframe
+// leaves under a byte a picture of blanks in runs long enough for it to pay.)
 //
 // No writer can do with less than:
-//   - the changed cells' characters (a run of blanks: the erasing code where that is shorter);
+//   - the changed cells' characters;
 //   - for each separate run of changed cells in a row but the first, the cheapest cursor move
 //     the terminal has (the cursor reaches a run only by a move or by writing the cells before
-//     it again, which costs at least as much);
+//     it again, which costs at least as much; the wrap at the right margin, which terminals do
+//     differently, is never relied on). A run is a stretch one pen can write: another colour
+//     starts a run of its own, reached by a move or by a colour code in place, which is dearer;
+//     a blank goes with the cells beside it;
 //   - one colour code for each colour the changed cells need, in each of the two layers, but
 //     the colour the pen may hold already; a blank needs only its background.
 //
