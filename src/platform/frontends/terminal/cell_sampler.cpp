@@ -272,8 +272,8 @@ void CellSampler::prepare_dots(int picture_height) {
             last = std::max(last, cell_row);
         }
     }
-    bits_.resize(static_cast<size_t>(layout_.width));
-    counts_.resize(static_cast<size_t>(layout_.width) * shape.colour_groups * palette_size);
+    bits_.assign(static_cast<size_t>(layout_.width), 0);
+    counts_.assign(static_cast<size_t>(layout_.width) * shape.colour_groups * palette_size, 0);
 }
 
 void CellSampler::read_palette(const Picture& picture) {
@@ -302,8 +302,16 @@ void CellSampler::find_text(const Picture& picture) {
 
 // The dot bits and colour counts of one row of cells, from every pixel row under it.
 void CellSampler::gather_dots(const Picture& picture, int cell_row) {
-    std::fill(bits_.begin(), bits_.end(), uint8_t{0});
-    std::fill(counts_.begin(), counts_.end(), uint16_t{0});
+    // Only the cells of the last row that had dots have counts to clear: most of a wireframe's
+    // cells have none, and clearing every count of every row costs more than the dots do.
+    const size_t counts_a_cell = static_cast<size_t>(shape_of(style_).colour_groups) * palette_size;
+    for (size_t cell = 0; cell < bits_.size(); ++cell) {
+        if (bits_[cell] != 0) {
+            bits_[cell] = 0;
+            std::fill_n(counts_.begin() + static_cast<std::ptrdiff_t>(cell * counts_a_cell),
+                        counts_a_cell, uint16_t{0});
+        }
+    }
     const int sub_rows = shape_of(style_).sub_rows;
     for (int sub_row = 0; sub_row < sub_rows; ++sub_row) {
         const size_t dot_row = static_cast<size_t>(cell_row * sub_rows + sub_row);

@@ -108,7 +108,8 @@ class CellSampler {
     bool text_in_column_[max_text_rows][text_columns] = {};
     bool text_in_row_[max_text_rows] = {};
 
-    // Scratch for one row of cells: dot bits and colour counts of the lit pixels.
+    // Scratch for one row of cells: dot bits and colour counts of the lit pixels. Counts are
+    // zero but in the cells whose bits are not.
     std::vector<uint8_t> bits_;
     std::vector<uint16_t> counts_;
 };

@@ -2,21 +2,33 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 
 namespace platform::terminal {
 
 namespace {
 
+// Rows of cells are compared as bytes, which holds only for a cell without padding.
+static_assert(std::has_unique_object_representations_v<TerminalCell>);
+
+// The bytes of a glyph are appended at once: most of a picture's bytes are braille
+// characters, three bytes each.
 void append_utf8(std::string& out, uint32_t code_point) {
     if (code_point < 0x80) {
         out += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        out += static_cast<char>(0xC0 | code_point >> 6);
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
+        return;
+    }
+    char bytes[3];
+    if (code_point < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | code_point >> 6);
+        bytes[1] = static_cast<char>(0x80 | (code_point & 0x3F));
+        out.append(bytes, 2);
     } else {
-        out += static_cast<char>(0xE0 | code_point >> 12);
-        out += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
+        bytes[0] = static_cast<char>(0xE0 | code_point >> 12);
+        bytes[1] = static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | (code_point & 0x3F));
+        out.append(bytes, 3);
     }
 }
 
@@ -81,6 +93,11 @@ void DamageWriter::group_changed_cells(const std::vector<uint8_t>* rows) {
     const size_t columns = static_cast<size_t>(columns_);
     for (size_t row = 0; row < static_cast<size_t>(rows_); ++row) {
         if (rows != nullptr && (*rows)[row] == 0) {
+            continue;
+        }
+        // Most rows a picture's changes reach hold few changed cells, often none.
+        if (std::memcmp(next_ + row * columns, shown_.data() + row * columns,
+                        columns * sizeof(TerminalCell)) == 0) {
             continue;
         }
         for (size_t i = row * columns; i < (row + 1) * columns; ++i) {
