@@ -33,11 +33,15 @@ void CellEncoder::encode(const Picture& picture, std::string& out) {
     if (owed_.none()) {
         return;
     }
-    rows_.assign(static_cast<size_t>(layout_.rows), 0);
-    sampler_.mark_rows_reached(picture, owed_, rows_);
+    spans_.assign(static_cast<size_t>(layout_.rows), CellSampler::Span{});
+    sampler_.mark_cells_reached(picture, owed_, spans_);
     next_.resize(cell_count);
-    sampler_.sample_rows(picture, rows_, next_);
+    sampler_.sample_cells(picture, spans_, next_);
     blank_scrolling_cell(next_);
+    rows_.resize(spans_.size());
+    for (size_t row = 0; row < spans_.size(); ++row) {
+        rows_[row] = spans_[row].empty() ? 0 : 1;
+    }
     writer_.write(next_, rows_, out);
     owed_ = PictureChanges{};
     everything_owed_ = false;

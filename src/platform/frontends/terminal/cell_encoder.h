@@ -1,9 +1,9 @@
 // The adapter's picture on a text terminal: the cells the sampler makes of it, then the bytes
 // the damage writer sends to bring the terminal from the last picture to this one.
 //
-// Only the rows of cells that the pictures' changes reach are sampled and compared: what
-// changed since the last encode, pictures skipped meanwhile included, so that a turning scene
-// costs the rows it crosses and a still one nothing at all.
+// Only the cells that the pictures' changes reach are sampled, and only their rows compared:
+// what changed since the last encode, pictures skipped meanwhile included, so that a turning
+// scene costs the cells it crosses and a still one nothing at all.
 //
 // Called by the terminal front-end at every picture it shows, and by the benchmarks.
 #pragma once
@@ -63,7 +63,8 @@ class CellEncoder {
     PictureChanges owed_;
     bool everything_owed_ = true;
     int encoded_height_ = -1;
-    // A flag for each terminal row: sampled and compared in this encode.
+    // For each terminal row, the cells sampled again in this encode, and whether it is compared.
+    std::vector<CellSampler::Span> spans_;
     std::vector<uint8_t> rows_;
 };
 

@@ -14,6 +14,7 @@
 // Called by the cell encoder at every picture it encodes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -60,26 +61,43 @@ class CellSampler {
     // and blank everywhere for a picture without pixels (text mode).
     void sample(const Picture& picture, std::vector<TerminalCell>& cells);
 
-    // Called by the cell encoder with what changed since the cells it holds were sampled: sets
-    // the flag (one a terminal row, layout rows in all) of every row those changes can reach:
-    // each row of cells that reads a changed pixel row, and the row that the text of a changed
-    // text row is laid on; every row for the whole picture or one without pixels. Rows it
-    // leaves unset would be sampled as they are.
-    void mark_rows_reached(const Picture& picture, const PictureChanges& changes,
-                           std::vector<uint8_t>& rows);
-    // The same as sample, but only for the terminal rows whose flag is set: cells (the whole
-    // terminal's, as an earlier sample left them) keeps every other row as it is.
-    void sample_rows(const Picture& picture, const std::vector<uint8_t>& rows,
-                     std::vector<TerminalCell>& cells);
+    // The cells of one terminal row to sample again: terminal columns first to last.
+    struct Span {
+        int first = 0, last = -1;
+        bool empty() const { return first > last; }
+        void take(int from, int to) {
+            first = empty() ? from : std::min(first, from);
+            last = empty() ? to : std::max(last, to);
+        }
+    };
+
+    // Called by the cell encoder with what changed since the cells it holds were sampled: widens
+    // the span of each terminal row (layout rows in all) to the cells those changes can reach:
+    // those that read a changed pixel, and the whole of the row that the text of a changed text
+    // row is laid on (text takes a column a character, wherever its pixels are); every row whole
+    // for the whole picture or one without pixels. Cells outside the spans would be sampled as
+    // they are.
+    void mark_cells_reached(const Picture& picture, const PictureChanges& changes,
+                            std::vector<Span>& spans);
+    // The same as sample, but only for the cells in the spans: cells (the whole terminal's, as
+    // an earlier sample left them) keeps every other cell as it is.
+    void sample_cells(const Picture& picture, const std::vector<Span>& spans,
+                      std::vector<TerminalCell>& cells);
 
   private:
     void prepare_dots(int picture_height);
     void read_palette(const Picture& picture);
     void find_text(const Picture& picture);
-    void gather_dots(const Picture& picture, int cell_row);
-    void mark_lit_pixels(const uint8_t* pixels, const bool* masked, int sub_row);
-    void make_cells(TerminalCell* row) const;
-    void lay_text(const Picture& picture, const std::vector<uint8_t>& rows,
+    // Cells first to last of the area's row, and the pixel columns they read.
+    struct AreaCells {
+        int first, last;
+        int first_pixel, end_pixel;
+    };
+    void gather_dots(const Picture& picture, int cell_row, const AreaCells& cells);
+    void mark_lit_pixels(const uint8_t* pixels, const bool* masked, int sub_row,
+                         const AreaCells& cells);
+    void make_cells(TerminalCell* row, const AreaCells& cells) const;
+    void lay_text(const Picture& picture, const std::vector<Span>& spans,
                   std::vector<TerminalCell>& cells) const;
     int terminal_row_of_text_row(int text_row, int text_rows) const;
 
@@ -98,7 +116,8 @@ class CellSampler {
     // The first and last row of cells (in the area) that read each pixel row: more than one
     // where neighbouring dots share a pixel.
     std::vector<int> first_cell_row_of_pixel_row_, last_cell_row_of_pixel_row_;
-    std::vector<uint8_t> every_row_;
+    std::vector<int> first_cell_of_pixel_column_, last_cell_of_pixel_column_;
+    std::vector<Span> every_cell_;
 
     // The picture's palette as the terminal shows it: lit or not, and the colour to draw with.
     bool lit_[palette_size] = {};
