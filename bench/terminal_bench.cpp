@@ -5,10 +5,21 @@
 //
 // terminal/full/...      a full repaint onto a cleared screen (after a resize or a stop)
 // terminal/steady/...    the damage from one picture of a turning scene to the next, at 30
-//                        pictures a second (steady_60: at the default retrace of 60)
-// terminal/unchanged/... the same picture again (nothing may be written)
+//                        pictures a second (steady_60: at 60), sampling and comparing the
+//                        rows the picture's changes reach
+// terminal/steady_compare_all/...  the same pictures with every row sampled and compared, as
+//                        for a picture that says it changed whole: the same bytes, and the
+//                        time that following the changes saves
+// terminal/against_bound/...  the steady pictures' bytes against the fewest any writer could
+//                        send for them (damage_bound.h): bound_bytes and its parts
+//                        (bound_characters, bound_moves, bound_colours, runs), and
+//                        times_bound, the bytes over the bound. The table of how close the
+//                        writer comes:
+//                          wirescape_bench --benchmark_filter=terminal/against_bound
+// terminal/unchanged/... a picture that changed nothing (nothing written, nothing compared)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -21,7 +32,9 @@
 #include "largest_scenes.h"
 #include "platform/adapter.h"
 #include "platform/frontends/terminal/cell_encoder.h"
+#include "platform/frontends/terminal/damage_bound.h"
 #include "platform/frontends/terminal/terminal_capabilities.h"
+#include "platform/services.h"
 #include "platform/testing.h"
 #include "render/frame_step.h"
 #include "render/palette.h"
@@ -71,6 +84,8 @@ std::vector<std::unique_ptr<StoredPicture>> turning_scene(const LargestScene& re
             palette_step();
         }
         pictures.push_back(std::make_unique<StoredPicture>(platform::current_adapter().picture()));
+        // The end of the frame: the picture is shown, and the next one's changes start afresh.
+        key_waiting();
         // As a steady motion with divisors 1, 2 and 3 turns it.
         angle_x += angle_step;
         angle_y += angle_step / 2;
@@ -92,7 +107,7 @@ TerminalCodes xterm_codes() {
     return TerminalCodes(capabilities);
 }
 
-enum class Measure { full, steady, unchanged };
+enum class Measure { full, steady, steady_compare_all, against_bound, unchanged };
 
 void encode_pictures(benchmark::State& state, const LargestScene& recipe, Measure measure,
                      CellStyle style, ColourDepth depth, int pictures_a_second) {
@@ -105,24 +120,60 @@ void encode_pictures(benchmark::State& state, const LargestScene& recipe, Measur
     bytes.reserve(1 << 16);
     encoder.encode(pictures[0]->picture, bytes);
     size_t total = 0;
+    DamageBound bounds;
+    std::vector<TerminalCell> before;
     int step = 1, at = 0;
     for (auto _ : state) {
-        if (measure == Measure::steady) {
+        platform::Picture picture = pictures[static_cast<size_t>(at)]->picture;
+        if (measure == Measure::steady || measure == Measure::steady_compare_all ||
+            measure == Measure::against_bound) {
             if (at + step < 0 || at + step >= pictures_in_motion) {
                 step = -step;
             }
+            const int from = at;
             at += step;
+            picture = pictures[static_cast<size_t>(at)]->picture;
+            // What differs between two neighbours is what the later one says changed, whichever
+            // way the run goes.
+            picture.changes = pictures[static_cast<size_t>(std::max(from, at))]->picture.changes;
+            // As the terminal did before it followed the changes: every row compared.
+            picture.changes.whole = picture.changes.whole || measure == Measure::steady_compare_all;
         } else if (measure == Measure::full) {
             encoder.repaint_all();
             at = (at + 1) % pictures_in_motion;
+            picture = pictures[static_cast<size_t>(at)]->picture;
+        } else {
+            picture.changes = platform::PictureChanges{};
+        }
+        if (measure == Measure::against_bound) {
+            before = encoder.shown();
         }
         bytes.clear();
-        encoder.encode(pictures[static_cast<size_t>(at)]->picture, bytes);
+        encoder.encode(picture, bytes);
         total += bytes.size();
         benchmark::DoNotOptimize(bytes.data());
+        if (measure == Measure::against_bound) {
+            const DamageBound bound =
+                damage_lower_bound(before, encoder.shown(), encoder.layout().columns, codes);
+            bounds.character_bytes += bound.character_bytes;
+            bounds.move_bytes += bound.move_bytes;
+            bounds.colour_bytes += bound.colour_bytes;
+            bounds.runs += bound.runs;
+        }
     }
-    state.counters["picture_bytes"] =
-        benchmark::Counter(static_cast<double>(total), benchmark::Counter::kAvgIterations);
+    auto average = [](size_t sum) {
+        return benchmark::Counter(static_cast<double>(sum), benchmark::Counter::kAvgIterations);
+    };
+    state.counters["picture_bytes"] = average(total);
+    if (measure == Measure::against_bound) {
+        state.counters["bound_bytes"] = average(bounds.total());
+        state.counters["bound_characters"] = average(bounds.character_bytes);
+        state.counters["bound_moves"] = average(bounds.move_bytes);
+        state.counters["bound_colours"] = average(bounds.colour_bytes);
+        state.counters["runs"] = average(bounds.runs);
+        state.counters["times_bound"] =
+            static_cast<double>(total) / static_cast<double>(std::max<size_t>(bounds.total(), 1));
+    }
 }
 
 struct Variant {
@@ -148,6 +199,8 @@ bool register_terminal_benchmarks() {
     // The pace of 30 pictures a second, and the default retrace of 60 for the steady frames.
     static const MeasureRow measures[] = {{"full", Measure::full, 30},
                                           {"steady", Measure::steady, 30},
+                                          {"steady_compare_all", Measure::steady_compare_all, 30},
+                                          {"against_bound", Measure::against_bound, 30},
                                           {"steady_60", Measure::steady, 60},
                                           {"unchanged", Measure::unchanged, 30}};
     for (const Variant& variant : variants) {

@@ -17,6 +17,8 @@ packages=(
     tmux xvfb xdotool x11-utils xauth
     # the screen-saver daemon that runs wirescape
     xscreensaver
+    # the yardstick the terminal's bytes and CPU are measured by (tools/terminal-vs-cmatrix.sh)
+    cmatrix
     # the Debian package: its dependencies (dpkg-shlibdeps, file), its checks (lintian, the
     # manual page's renderers, the XML checker)
     dpkg-dev file lintian man-db groff-base libxml2-utils

@@ -205,6 +205,15 @@ bool apply_colours(std::string_view value, Options& options) {
     return choose(value, choices, options.colours);
 }
 
+bool apply_terminal_fps(std::string_view value, Options& options) {
+    unsigned long long rate = 0;
+    if (!whole_number(value, 1, 240, rate)) {
+        return false;
+    }
+    options.terminal_fps = static_cast<int>(rate);
+    return true;
+}
+
 bool apply_scale(std::string_view value, Options& options) {
     static constexpr std::pair<const char*, ScaleMode> choices[] = {{"nearest", ScaleMode::nearest},
                                                                     {"sharp", ScaleMode::sharp},
@@ -273,6 +282,9 @@ constexpr OptionRow option_table[] = {
      apply_cells},
     {"colours", "24bit|256|16|mono", "terminal: colour depth (default from COLORTERM/terminfo)",
      apply_colours},
+    {"terminal-fps", "N",
+     "terminal: at most N pictures a second, 1 to 240 (default 30); the motions keep --fps",
+     apply_terminal_fps},
     {"scale", "nearest|sharp|smooth", "window: how the 4:3 picture is scaled (default nearest)",
      apply_scale},
     {"window", nullptr, "the same as --display=window", apply_window},

@@ -23,6 +23,8 @@ struct Options {
     std::string display = "auto";
     AdapterKind adapter = AdapterKind::vga;
     int fps = 60;
+    // Terminal: the most pictures a second it is sent (each the latest retrace's).
+    int terminal_fps = 30;
     std::optional<uint32_t> seed;
     std::optional<double> seconds;
     // Seconds since midnight where the virtual clock starts (front-ends with a virtual clock).

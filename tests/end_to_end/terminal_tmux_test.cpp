@@ -292,6 +292,24 @@ TEST_F(TerminalRun, TheAdjustmentScreenReadsAsTextAndFollowsTheArrows) {
     expect_terminal_restored(pane);
 }
 
+// Below the retrace's rate, a picture can be held back while the program waits for a key;
+// it still goes out once it is due, with no key or retrace to bring it.
+TEST_F(TerminalRun, APictureHeldBackForTheTerminalsRateComesWhileTheProgramWaitsForAKey) {
+    TmuxPane pane("--terminal-fps=1 /S");
+    auto shows = [&](const std::string& text) {
+        return pane.screen().find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(eventually([&] { return shows("Width adjust /W100 "); })) << pane.screen();
+    pane.keys("Right");
+    EXPECT_TRUE(eventually([&] { return shows("Width adjust /W99 "); }, 5s)) << pane.screen();
+    pane.keys("End");
+    ASSERT_TRUE(eventually([&] { return !shows("Width adjust") && pane.showing_scenes(); }))
+        << pane.screen();
+    pane.keys("q");
+    EXPECT_EQ(pane.wait_for_status(), 0) << pane.error_output();
+    expect_terminal_restored(pane);
+}
+
 struct WayOut {
     const char* name;
     const char* arguments;

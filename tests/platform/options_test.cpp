@@ -65,6 +65,21 @@ TEST(Options, NumbersMayHaveAnyNumberOfLeadingZeros) {
     EXPECT_EQ(options.seed, 4294967295u);
 }
 
+TEST(Options, TheTerminalsPictureRateIsOneTo240AndThirtyUnlessGiven) {
+    for (const auto& [argument, rate] : std::vector<std::pair<const char*, int>>{
+             {nullptr, 30}, {"--terminal-fps=1", 1}, {"--terminal-fps=240", 240}}) {
+        Options options;
+        std::string message;
+        std::vector<const char*> arguments;
+        if (argument != nullptr) {
+            arguments.push_back(argument);
+        }
+        ASSERT_EQ(parse(arguments, options, message), ParseOutcome::run) << message;
+        EXPECT_EQ(options.terminal_fps, rate);
+        EXPECT_EQ(options.fps, 60);
+    }
+}
+
 TEST(Options, WrongOptionsNameTheOption) {
     struct Case {
         std::vector<const char*> arguments;
@@ -77,6 +92,8 @@ TEST(Options, WrongOptionsNameTheOption) {
              {{"--fps=9"}, "'--fps'"},
              {{"--fps=241"}, "'--fps'"},
              {{"--fps=60x"}, "'--fps'"},
+             {{"--terminal-fps=0"}, "'--terminal-fps'"},
+             {{"--terminal-fps=241"}, "'--terminal-fps'"},
              {{"--seed=-1"}, "'--seed'"},
              {{"--seed=4294967296"}, "'--seed'"},
              {{"--seconds=0"}, "'--seconds'"},

@@ -3,12 +3,14 @@
 // picture to the next, checked by playing them on a small model of a terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -16,6 +18,7 @@
 
 #include "platform/adapter.h"
 #include "platform/frontends/terminal/cell_encoder.h"
+#include "platform/frontends/terminal/damage_bound.h"
 #include "platform/frontends/terminal/terminal_capabilities.h"
 #include "platform/keyboard.h"
 
@@ -50,6 +53,8 @@ TerminalCapabilities xterm_capabilities() {
     capabilities.cursor_down_one = "\n";
     capabilities.cursor_up_one = "\x1b[A";
     capabilities.carriage_return = "\r";
+    capabilities.column_address = "\x1b[%i%p1%dG";
+    capabilities.scroll_reverse = "\x1bM";
     capabilities.clear_screen = "\x1b[H\x1b[2J";
     capabilities.reset_attributes = "\x1b(B\x1b[m";
     capabilities.default_colours = "\x1b[39;49m";
@@ -61,7 +66,8 @@ TerminalCapabilities xterm_capabilities() {
     return capabilities;
 }
 
-// A picture of any mode, drawn with the adapter's own line rasteriser.
+// A picture of any mode, drawn with the adapter's own line rasteriser. Like the adapter's, it
+// says which rows changed since it was last shown (a new one: all of it).
 class TestPicture {
   public:
     explicit TestPicture(int height = 480, int text_rows = 30)
@@ -76,6 +82,7 @@ class TestPicture {
             Rgb{0, 0, 255},     Rgb{255, 255, 0},   Rgb{0, 255, 255},   Rgb{255, 0, 255},
             Rgb{128, 128, 128}, Rgb{0, 0, 0},       Rgb{10, 20, 30},    Rgb{200, 100, 50},
             Rgb{50, 100, 200},  Rgb{90, 90, 90},    Rgb{170, 170, 170}, Rgb{250, 250, 250}};
+        picture_.changes.whole = true;
         sync();
     }
     TestPicture(const TestPicture& other)
@@ -86,7 +93,7 @@ class TestPicture {
     void line(int x1, int y1, int x2, int y2, uint8_t colour) {
         platform::rasterise_line(pixels_.data(), platform::screen_width, picture_.height, x1, y1,
                                  x2, y2, colour);
-        ++picture_.serial;
+        changed_rows(std::min(y1, y2), std::max(y1, y2));
     }
     void pixel(int x, int y, uint8_t colour) { line(x, y, x, y, colour); }
     void text(int row, int column, const std::string& characters, uint8_t colour) {
@@ -94,18 +101,29 @@ class TestPicture {
             text_[static_cast<size_t>(row * platform::text_columns + column) + i] =
                 platform::TextCell{characters[i], colour};
         }
-        ++picture_.serial;
+        changed_rows(row * picture_.cell_height, (row + 1) * picture_.cell_height - 1);
     }
     void colour(int index, Rgb value) {
         picture_.colours[static_cast<size_t>(index)] = value;
         ++picture_.serial;
+        picture_.changes.whole = true;
     }
+    // The picture has gone out: its changes count from here.
+    void shown() { picture_.changes = platform::PictureChanges{}; }
     const platform::Picture& picture() const { return picture_; }
 
   private:
     void sync() {
         picture_.pixels = pixels_.data();
         picture_.text = text_.data();
+    }
+    void changed_rows(int top, int bottom) {
+        top = std::clamp(top, 0, picture_.height - 1);
+        bottom = std::clamp(bottom, 0, picture_.height - 1);
+        platform::PictureChanges rows;
+        rows.include(platform::PixelRect{0, top, platform::screen_width, bottom - top + 1});
+        picture_.changes.add(rows, picture_.width, picture_.height);
+        ++picture_.serial;
     }
 
     std::vector<uint8_t> pixels_;
@@ -171,6 +189,11 @@ class TerminalModel {
         if (bytes[start + 1] == '(') {
             return start + 3;  // a character set designation: nothing changes here
         }
+        if (bytes[start + 1] == 'M') {
+            EXPECT_GT(row_, 0) << "a reverse index on the top row scrolls";
+            --row_;
+            return start + 2;
+        }
         if (bytes[start + 1] != '[') {
             ADD_FAILURE() << "unexpected escape at byte " << start;
             return start + 2;
@@ -212,6 +235,10 @@ class TerminalModel {
             case 'D':
                 column_ -= any ? numbers[0] : 1;
                 EXPECT_GE(column_, 0);
+                break;
+            case 'G':
+                column_ = (any && numbers[0] > 0 ? numbers[0] : 1) - 1;
+                EXPECT_LT(column_, columns_);
                 break;
             case 'm':
                 graphic_rendition(numbers);
@@ -575,13 +602,16 @@ std::vector<TestPicture> picture_sequence() {
     picture.line(100, 380, 540, 100, 2);
     picture.text(0, 0, "Width adjust /W100  Use left arrow", 1);
     pictures.push_back(picture);
+    picture.shown();
     // A line moves: erased in colour 0 and drawn again elsewhere.
     picture.line(100, 100, 540, 380, 0);
     picture.line(110, 100, 530, 390, 1);
     pictures.push_back(picture);
+    picture.shown();
     // The palette changes: the same pixels in another colour.
     picture.colour(2, Rgb{20, 200, 90});
     pictures.push_back(picture);
+    picture.shown();
     // The text changes, and a shorter number leaves a blank.
     picture.text(0, 0, "Width adjust /W99 ", 1);
     pictures.push_back(picture);
@@ -593,6 +623,7 @@ std::vector<TestPicture> picture_sequence() {
         busy.line(320, 240, (i * 97) % 640, (i * 53) % 480, static_cast<uint8_t>(1 + i % 15));
     }
     pictures.push_back(busy);
+    busy.shown();
     // An entry darkens, as the fading palette effects make it: its lines change colour.
     busy.colour(4, Rgb{0, 0, 100});
     pictures.push_back(busy);
@@ -634,9 +665,15 @@ TEST_P(TerminalDamage, APictureThenItsDamageShowsTheSecondPicture) {
     std::string all_bytes;
     for (size_t i = 0; i < pictures.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "picture " << i);
+        const std::vector<TerminalCell> before = encoder.shown();
         std::string bytes;
         encoder.encode(pictures[i].picture(), bytes);
         terminal.play(bytes);
+        if (before.size() == encoder.shown().size()) {
+            // No writer can do with fewer bytes than the bound says.
+            EXPECT_GE(bytes.size(),
+                      damage_lower_bound(before, encoder.shown(), c.columns, codes).total());
+        }
         all_bytes += bytes;
         std::vector<TerminalCell> expected;
         encoder.render(pictures[i].picture(), expected);
@@ -709,6 +746,7 @@ TEST(TerminalDamage, OneChangedPixelCostsOneCell) {
     picture.line(0, 240, 639, 240, 1);
     std::string bytes;
     encoder.encode(picture.picture(), bytes);
+    picture.shown();
     picture.pixel(320, 100, 1);
     bytes.clear();
     encoder.encode(picture.picture(), bytes);
@@ -735,6 +773,144 @@ TEST(TerminalDamage, TheLastCellStaysUntouchedWhereWritingItScrolls) {
     EXPECT_EQ(terminal.cells()[22].glyph, 0x28C0u);
     EXPECT_EQ(terminal.cells()[23].glyph, static_cast<uint32_t>(' '));
 }
+
+TEST(TerminalDamageBound, CountsCharactersRunsOfOnePenAndColours) {
+    const TerminalCodes codes(xterm_capabilities());
+    const ColourKey red = direct_colour(255, 0, 0), blue = direct_colour(0, 0, 255);
+    const TerminalCell dots{0x28FF, red, default_colour};
+    std::vector<TerminalCell> shown(4 * 8), next(4 * 8);
+    shown[8 + 1] = dots;
+    next[2] = next[3] = next[5] = dots;  // two runs in the first row, a cell apart
+    next[8] = TerminalCell{0x28FF, blue, default_colour};
+    next[8 + 1] = TerminalCell{};  // a blank goes with the cell beside it
+    next[16] = dots;
+    next[16 + 1] = TerminalCell{0x28FF, blue, default_colour};  // another colour: its own run
+    next[24 + 7] = TerminalCell{'A', default_colour, default_colour};
+    const DamageBound bound = damage_lower_bound(shown, next, 8, codes);
+    EXPECT_EQ(bound.character_bytes, 6u * 3u + 1u + 1u);
+    EXPECT_EQ(bound.runs, 6u);
+    EXPECT_EQ(bound.move_bytes, 5u);  // a line feed or a backspace each, but the first
+    // Red, blue and the terminal's own foreground: one may be set already, the dearest.
+    std::string red_code, blue_code;
+    codes.foreground(red_code, red);
+    codes.foreground(blue_code, blue);
+    EXPECT_EQ(bound.colour_bytes,
+              red_code.size() + blue_code.size() + codes.plain().size() -
+                  std::max({red_code.size(), blue_code.size(), codes.plain().size()}));
+}
+
+TEST(TerminalDamage, WhatASkippedPictureChangedIsShownWithTheNext) {
+    TerminalCodes codes(xterm_capabilities());
+    CellEncoder encoder(codes, CellStyle::braille, ColourDepth::colours256);
+    encoder.set_size(80, 24);
+    TerminalModel terminal(80, 24);
+    TestPicture picture;
+    picture.line(0, 240, 639, 240, 1);
+    std::string bytes;
+    encoder.encode(picture.picture(), bytes);
+    picture.shown();
+    // Near the top, in a picture the terminal had no room for.
+    picture.line(50, 20, 600, 30, 2);
+    encoder.skip(picture.picture());
+    picture.shown();
+    // Near the bottom: this picture says only that changed.
+    picture.line(50, 450, 600, 460, 3);
+    encoder.encode(picture.picture(), bytes);
+    terminal.play(bytes);
+    std::vector<TerminalCell> expected;
+    encoder.render(picture.picture(), expected);
+    EXPECT_EQ(terminal.cells(), expected);
+}
+
+// The adapter's own changes, as a running program makes them (lines moved, entries changed,
+// text written, the screen cleared), with some pictures skipped: sampling and comparing only
+// the rows they reach writes the very bytes that comparing every row writes.
+struct FollowCase {
+    platform::AdapterKind monitor;
+    int16_t mode;
+    CellStyle style;
+    int columns, rows;
+};
+
+class TerminalFollowsChanges : public testing::TestWithParam<FollowCase> {};
+
+TEST_P(TerminalFollowsChanges, TheBytesAreThoseOfComparingEveryRow) {
+    const FollowCase& c = GetParam();
+    TerminalCodes codes(xterm_capabilities());
+    codes.set_output_raw(true);
+    CellEncoder following(codes, c.style, ColourDepth::colours256);
+    CellEncoder comparing_all(codes, c.style, ColourDepth::colours256);
+    following.set_size(c.columns, c.rows);
+    comparing_all.set_size(c.columns, c.rows);
+    platform::Adapter adapter(c.monitor);
+    ASSERT_TRUE(adapter.select_mode(c.mode));
+    std::mt19937 random(271828);
+    std::uniform_int_distribution<int> coordinate(-40, 680), colour(0, 15);
+    std::vector<std::pair<int16_t, int16_t>> ends(6, {320, 100});
+    const int height = adapter.picture().height;
+    size_t written = 0;
+    for (int frame = 0; frame < 200; ++frame) {
+        // Each line moves a little: erased in the background and drawn again.
+        for (size_t line = 0; line < ends.size(); ++line) {
+            auto& [x, y] = ends[line];
+            adapter.set_draw_colour(0);
+            adapter.move_to(320, 175);
+            adapter.line_to(x, y);
+            x = static_cast<int16_t>(x + coordinate(random) % 23 - 11);
+            y = static_cast<int16_t>(y + coordinate(random) % 17 - 8);
+            adapter.set_draw_colour(static_cast<int16_t>(1 + line % 15));
+            adapter.move_to(320, 175);
+            adapter.line_to(x, y);
+        }
+        // A dot on a row of its own, a different row each frame, so that rows of cells that share
+        // a pixel row are caught as well.
+        adapter.set_draw_colour(static_cast<int16_t>(1 + frame % 15));
+        adapter.move_to(static_cast<int16_t>(frame * 53 % 640),
+                        static_cast<int16_t>(frame * 7 % height));
+        adapter.line_to(static_cast<int16_t>(frame * 53 % 640),
+                        static_cast<int16_t>(frame * 7 % height));
+        if (frame % 9 == 4) {
+            adapter.set_palette(static_cast<int16_t>(1 + frame % 15),
+                                static_cast<uint32_t>(random()) & 0x003F3F3F);
+        }
+        if (frame % 13 == 6) {
+            adapter.set_text_cursor(static_cast<int16_t>(1 + frame % 25),
+                                    static_cast<int16_t>(1 + frame * 7 % 70));
+            adapter.set_text_colour(static_cast<int16_t>(colour(random)));
+            adapter.write_text(frame % 2 == 0 ? "Width adjust /W99 " : "Depth /D4");
+        }
+        if (frame == 120) {
+            adapter.clear();
+        }
+        if (frame == 150) {
+            adapter.set_palette(0, 0x00000010);
+        }
+        platform::Picture picture = adapter.picture();
+        if (frame % 4 == 1 || frame % 7 == 3) {
+            following.skip(picture);
+        } else {
+            SCOPED_TRACE(testing::Message() << "frame " << frame);
+            std::string followed, compared;
+            following.encode(picture, followed);
+            picture.changes.whole = true;
+            comparing_all.encode(picture, compared);
+            ASSERT_EQ(followed, compared);
+            written += followed.size();
+        }
+        adapter.mark_shown();
+    }
+    EXPECT_GT(written, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModesAndSizes, TerminalFollowsChanges,
+    testing::Values(
+        FollowCase{platform::AdapterKind::vga, mode_640x480x16, CellStyle::braille, 160, 50},
+        // Fewer terminal rows than text rows: two text rows can land on one terminal row.
+        FollowCase{platform::AdapterKind::ega, mode_640x350x16, CellStyle::ascii, 41, 13},
+        // More dots than pixel rows: a pixel row is read by two rows of cells.
+        FollowCase{platform::AdapterKind::cga, mode_640x200x2, CellStyle::braille, 230, 70},
+        FollowCase{platform::AdapterKind::vga, mode_640x480x16, CellStyle::blocks, 97, 31}));
 
 TEST(TerminalColours, DepthComesFromTheOptionsThenColortermThenTerminfo) {
     TerminalCapabilities full = xterm_capabilities();
@@ -898,7 +1074,34 @@ TEST(TerminalCodes, SequencesComeFromTheTerminfoEntry) {
     codes.move_down(out, 2);
     codes.move_right(out, 1);
     codes.move_up(out, 1);
-    EXPECT_EQ(out, "\b\b\b\x1b[5D\x1b[2B\n\n\x1b[C\x1b[A");
+    codes.move_up(out, 3);
+    ASSERT_TRUE(codes.move_to_column(out, 41));
+    // Up a row is the reverse index, a byte shorter than the cursor up.
+    EXPECT_EQ(out, "\b\b\b\x1b[5D\x1b[2B\n\n\x1b[C\x1bM\x1b[3A\x1b[42G");
+    // What the damage writer weighs a move by is what the move writes.
+    for (bool raw : {false, true}) {
+        codes.set_output_raw(raw);
+        for (int count : {1, 2, 3, 4, 5, 9, 10, 99, 100, 1000}) {
+            SCOPED_TRACE(testing::Message() << count << (raw ? " raw" : ""));
+            auto written = [&](auto move) {
+                std::string bytes;
+                move(bytes);
+                return bytes.size();
+            };
+            EXPECT_EQ(codes.move_right_bytes(count),
+                      written([&](std::string& b) { codes.move_right(b, count); }));
+            EXPECT_EQ(codes.move_left_bytes(count),
+                      written([&](std::string& b) { codes.move_left(b, count); }));
+            EXPECT_EQ(codes.move_down_bytes(count),
+                      written([&](std::string& b) { codes.move_down(b, count); }));
+            EXPECT_EQ(codes.move_up_bytes(count),
+                      written([&](std::string& b) { codes.move_up(b, count); }));
+            EXPECT_EQ(codes.move_to_column_bytes(count),
+                      written([&](std::string& b) { codes.move_to_column(b, count); }));
+            EXPECT_EQ(codes.move_to_bytes(count, count / 3),
+                      written([&](std::string& b) { codes.move_to(b, count, count / 3); }));
+        }
+    }
     // Its arrow keys are among the keys it names.
     bool has_up = false;
     for (const auto& [sequence, code] : capabilities.keys) {

@@ -148,6 +148,22 @@ void split(int length, int parts, std::vector<int>& begin, std::vector<int>& end
     }
 }
 
+// For each of pixels pixel rows (or columns), the first and last of cells rows (or columns) of
+// cells that read it, where dot d reads begin[d] to end[d] and a cell has dots_a_cell dots that
+// way: more than one where neighbouring dots share a pixel.
+void cells_reading(const std::vector<int>& begin, const std::vector<int>& end, int dots_a_cell,
+                   int cells, size_t pixels, std::vector<int>& first, std::vector<int>& last) {
+    first.assign(pixels, cells - 1);
+    last.assign(pixels, 0);
+    for (size_t dot = 0; dot < begin.size(); ++dot) {
+        const int cell = static_cast<int>(dot) / dots_a_cell;
+        for (int pixel = begin[dot]; pixel < end[dot]; ++pixel) {
+            first[static_cast<size_t>(pixel)] = std::min(first[static_cast<size_t>(pixel)], cell);
+            last[static_cast<size_t>(pixel)] = std::max(last[static_cast<size_t>(pixel)], cell);
+        }
+    }
+}
+
 }  // namespace
 
 Layout fit_picture(int columns, int rows, int cell_width_pixels, int cell_height_pixels) {
@@ -181,20 +197,74 @@ void CellSampler::set_layout(const Layout& layout) {
 }
 
 void CellSampler::sample(const Picture& picture, std::vector<TerminalCell>& cells) {
-    cells.assign(static_cast<size_t>(layout_.columns) * static_cast<size_t>(layout_.rows),
-                 TerminalCell{});
+    cells.resize(static_cast<size_t>(layout_.columns) * static_cast<size_t>(layout_.rows));
+    every_cell_.assign(static_cast<size_t>(layout_.rows), Span{0, layout_.columns - 1});
+    sample_cells(picture, every_cell_, cells);
+}
+
+void CellSampler::mark_cells_reached(const Picture& picture, const PictureChanges& changes,
+                                     std::vector<Span>& spans) {
+    if (changes.whole || picture.pixels == nullptr || picture.height <= 0) {
+        std::fill(spans.begin(), spans.end(), Span{0, layout_.columns - 1});
+        return;
+    }
+    prepare_dots(picture.height);
+    const int text_rows = picture.text != nullptr && picture.cell_height > 0
+                              ? std::min(picture.text_rows, max_text_rows)
+                              : 0;
+    for (int i = 0; i < changes.count; ++i) {
+        const PixelRect& rect = changes.rects[static_cast<size_t>(i)];
+        const int top = std::clamp(rect.y, 0, picture.height - 1);
+        const int bottom = std::clamp(rect.y + rect.height - 1, 0, picture.height - 1);
+        const int left = std::clamp(rect.x, 0, screen_width - 1);
+        const int right = std::clamp(rect.x + rect.width - 1, 0, screen_width - 1);
+        const int first = layout_.left + first_cell_of_pixel_column_[static_cast<size_t>(left)];
+        const int last = layout_.left + last_cell_of_pixel_column_[static_cast<size_t>(right)];
+        for (int cell_row = first_cell_row_of_pixel_row_[static_cast<size_t>(top)];
+             cell_row <= last_cell_row_of_pixel_row_[static_cast<size_t>(bottom)]; ++cell_row) {
+            spans[static_cast<size_t>(layout_.top + cell_row)].take(first, last);
+        }
+        for (int text_row = top / std::max(picture.cell_height, 1);
+             text_row < text_rows && text_row <= bottom / picture.cell_height; ++text_row) {
+            spans[static_cast<size_t>(terminal_row_of_text_row(text_row, picture.text_rows))].take(
+                0, layout_.columns - 1);
+        }
+    }
+}
+
+void CellSampler::sample_cells(const Picture& picture, const std::vector<Span>& spans,
+                               std::vector<TerminalCell>& cells) {
+    const size_t columns = static_cast<size_t>(layout_.columns);
+    for (size_t row = 0; row < static_cast<size_t>(layout_.rows); ++row) {
+        const Span& span = spans[row];
+        if (!span.empty()) {
+            std::fill(cells.begin() + static_cast<std::ptrdiff_t>(row * columns + span.first),
+                      cells.begin() + static_cast<std::ptrdiff_t>(row * columns + span.last + 1),
+                      TerminalCell{});
+        }
+    }
     if (picture.pixels == nullptr || picture.height <= 0) {
         return;
     }
     prepare_dots(picture.height);
     read_palette(picture);
     find_text(picture);
+    const int sub_columns = shape_of(style_).sub_columns;
     for (int cell_row = 0; cell_row < layout_.height; ++cell_row) {
-        gather_dots(picture, cell_row);
-        make_cells(cells.data() + static_cast<size_t>(layout_.top + cell_row) * layout_.columns +
-                   layout_.left);
+        const Span& span = spans[static_cast<size_t>(layout_.top + cell_row)];
+        AreaCells area{std::max(span.first - layout_.left, 0),
+                       std::min(span.last - layout_.left, layout_.width - 1), 0, 0};
+        if (area.first > area.last) {
+            continue;
+        }
+        area.first_pixel = x_begin_[static_cast<size_t>(area.first * sub_columns)];
+        area.end_pixel = x_end_[static_cast<size_t>(area.last * sub_columns + sub_columns - 1)];
+        gather_dots(picture, cell_row, area);
+        make_cells(
+            cells.data() + static_cast<size_t>(layout_.top + cell_row) * columns + layout_.left,
+            area);
     }
-    lay_text(picture, cells);
+    lay_text(picture, spans, cells);
 }
 
 void CellSampler::prepare_dots(int picture_height) {
@@ -219,8 +289,13 @@ void CellSampler::prepare_dots(int picture_height) {
             dot_of_pixel_column_[static_cast<size_t>(x)] = static_cast<size_t>(dot);
         }
     }
-    bits_.resize(static_cast<size_t>(layout_.width));
-    counts_.resize(static_cast<size_t>(layout_.width) * shape.colour_groups * palette_size);
+    cells_reading(y_begin_, y_end_, shape.sub_rows, layout_.height,
+                  static_cast<size_t>(std::max(picture_height, 1)), first_cell_row_of_pixel_row_,
+                  last_cell_row_of_pixel_row_);
+    cells_reading(x_begin_, x_end_, shape.sub_columns, layout_.width, screen_width,
+                  first_cell_of_pixel_column_, last_cell_of_pixel_column_);
+    bits_.assign(static_cast<size_t>(layout_.width), 0);
+    counts_.assign(static_cast<size_t>(layout_.width) * shape.colour_groups * palette_size, 0);
 }
 
 void CellSampler::read_palette(const Picture& picture) {
@@ -248,9 +323,17 @@ void CellSampler::find_text(const Picture& picture) {
 }
 
 // The dot bits and colour counts of one row of cells, from every pixel row under it.
-void CellSampler::gather_dots(const Picture& picture, int cell_row) {
-    std::fill(bits_.begin(), bits_.end(), uint8_t{0});
-    std::fill(counts_.begin(), counts_.end(), uint16_t{0});
+void CellSampler::gather_dots(const Picture& picture, int cell_row, const AreaCells& cells) {
+    // Only the cells of the last row that had dots have counts to clear: most of a wireframe's
+    // cells have none, and clearing every count of every row costs more than the dots do.
+    const size_t counts_a_cell = static_cast<size_t>(shape_of(style_).colour_groups) * palette_size;
+    for (size_t cell = 0; cell < bits_.size(); ++cell) {
+        if (bits_[cell] != 0) {
+            bits_[cell] = 0;
+            std::fill_n(counts_.begin() + static_cast<std::ptrdiff_t>(cell * counts_a_cell),
+                        counts_a_cell, uint16_t{0});
+        }
+    }
     const int sub_rows = shape_of(style_).sub_rows;
     for (int sub_row = 0; sub_row < sub_rows; ++sub_row) {
         const size_t dot_row = static_cast<size_t>(cell_row * sub_rows + sub_row);
@@ -260,15 +343,16 @@ void CellSampler::gather_dots(const Picture& picture, int cell_row) {
                 text_row < text_rows_ && text_row < max_text_rows && text_in_row_[text_row]
                     ? text_in_column_[text_row]
                     : nullptr;
-            mark_lit_pixels(picture.pixels + static_cast<size_t>(y) * screen_width, masked,
-                            sub_row);
+            mark_lit_pixels(picture.pixels + static_cast<size_t>(y) * screen_width, masked, sub_row,
+                            cells);
         }
     }
 }
 
 // Marks the dots of one pixel row's lit pixels, except those under text (masked by text
 // column, nullptr when the row has no text).
-void CellSampler::mark_lit_pixels(const uint8_t* pixels, const bool* masked, int sub_row) {
+void CellSampler::mark_lit_pixels(const uint8_t* pixels, const bool* masked, int sub_row,
+                                  const AreaCells& cells) {
     const CellShape& shape = shape_of(style_);
     const int groups = shape.colour_groups;
     const int group = groups == 1 ? 0 : sub_row;
@@ -292,13 +376,16 @@ void CellSampler::mark_lit_pixels(const uint8_t* pixels, const bool* masked, int
         // Each pixel falls in one dot. Most of a wireframe is background (entry 0, never lit),
         // so eight pixels of it are passed over at a time.
         const size_t* dot_of_pixel_column = dot_of_pixel_column_.data();
-        for (int x = 0; x < screen_width; x += 8) {
-            uint64_t eight;
-            std::memcpy(&eight, pixels + x, sizeof eight);
-            if (eight == 0) {
-                continue;
+        for (int x = cells.first_pixel; x < cells.end_pixel; x += 8) {
+            const int end = std::min(x + 8, cells.end_pixel);
+            if (end == x + 8) {
+                uint64_t eight;
+                std::memcpy(&eight, pixels + x, sizeof eight);
+                if (eight == 0) {
+                    continue;
+                }
             }
-            for (int at = x; at < x + 8; ++at) {
+            for (int at = x; at < end; ++at) {
                 const int index = pixels[at] & (palette_size - 1);
                 if (lit[index] && (masked == nullptr || !masked[at >> 3])) {
                     mark(dot_of_pixel_column[at], index);
@@ -308,7 +395,9 @@ void CellSampler::mark_lit_pixels(const uint8_t* pixels, const bool* masked, int
         return;
     }
     // More dots than pixels: neighbouring dots share a pixel.
-    for (size_t dot = 0; dot < static_cast<size_t>(dots_across_); ++dot) {
+    const size_t sub_columns = static_cast<size_t>(shape.sub_columns);
+    for (size_t dot = static_cast<size_t>(cells.first) * sub_columns;
+         dot < static_cast<size_t>(cells.last + 1) * sub_columns; ++dot) {
         for (int x = x_begin_[dot]; x < x_end_[dot]; ++x) {
             const int index = pixels[x] & (palette_size - 1);
             if (lit[index] && (masked == nullptr || !masked[x >> 3])) {
@@ -319,9 +408,9 @@ void CellSampler::mark_lit_pixels(const uint8_t* pixels, const bool* masked, int
 }
 
 // The area's cells of one row, from the dots gathered for it.
-void CellSampler::make_cells(TerminalCell* row) const {
+void CellSampler::make_cells(TerminalCell* row, const AreaCells& cells) const {
     const int groups = shape_of(style_).colour_groups;
-    for (int cell = 0; cell < layout_.width; ++cell) {
+    for (int cell = cells.first; cell <= cells.last; ++cell) {
         const uint8_t bits = bits_[static_cast<size_t>(cell)];
         if (bits == 0) {
             continue;
@@ -357,15 +446,21 @@ void CellSampler::make_cells(TerminalCell* row) const {
     }
 }
 
+int CellSampler::terminal_row_of_text_row(int text_row, int text_rows) const {
+    return layout_.top + text_row * layout_.height / text_rows;
+}
+
 // The text: each run of characters starts where its first character falls in the area and
-// goes on one column a character, cut at the terminal's edge.
-void CellSampler::lay_text(const Picture& picture, std::vector<TerminalCell>& cells) const {
+// goes on one column a character, cut at the terminal's edge. Onto every row with a span: its
+// text is laid again in whole, the same wherever the span left the cells as they were.
+void CellSampler::lay_text(const Picture& picture, const std::vector<Span>& spans,
+                           std::vector<TerminalCell>& cells) const {
     const Layout& area = layout_;
     for (int row = 0; row < text_rows_ && row < max_text_rows; ++row) {
-        if (!text_in_row_[row]) {
+        const int terminal_row = terminal_row_of_text_row(row, text_rows_);
+        if (!text_in_row_[row] || spans[static_cast<size_t>(terminal_row)].empty()) {
             continue;
         }
-        const int terminal_row = area.top + row * area.height / text_rows_;
         int terminal_column = 0;
         for (int column = 0; column < text_columns; ++column) {
             const TextCell& text = picture.text[row * text_columns + column];

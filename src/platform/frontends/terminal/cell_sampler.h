@@ -14,6 +14,7 @@
 // Called by the cell encoder at every picture it encodes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +44,11 @@ struct TerminalCell {
     friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
 };
 
+// The bytes of a glyph in UTF-8 (every glyph is below U+10000).
+constexpr int glyph_bytes(uint32_t glyph) {
+    return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : 3;
+}
+
 class CellSampler {
   public:
     // max_colours: the terminal's own count, which the 16-colour depth maps onto.
@@ -55,14 +61,45 @@ class CellSampler {
     // and blank everywhere for a picture without pixels (text mode).
     void sample(const Picture& picture, std::vector<TerminalCell>& cells);
 
+    // The cells of one terminal row to sample again: terminal columns first to last.
+    struct Span {
+        int first = 0, last = -1;
+        bool empty() const { return first > last; }
+        void take(int from, int to) {
+            first = empty() ? from : std::min(first, from);
+            last = empty() ? to : std::max(last, to);
+        }
+    };
+
+    // Called by the cell encoder with what changed since the cells it holds were sampled: widens
+    // the span of each terminal row (layout rows in all) to the cells those changes can reach:
+    // those that read a changed pixel, and the whole of the row that the text of a changed text
+    // row is laid on (text takes a column a character, wherever its pixels are); every row whole
+    // for the whole picture or one without pixels. Cells outside the spans would be sampled as
+    // they are.
+    void mark_cells_reached(const Picture& picture, const PictureChanges& changes,
+                            std::vector<Span>& spans);
+    // The same as sample, but only for the cells in the spans: cells (the whole terminal's, as
+    // an earlier sample left them) keeps every other cell as it is.
+    void sample_cells(const Picture& picture, const std::vector<Span>& spans,
+                      std::vector<TerminalCell>& cells);
+
   private:
     void prepare_dots(int picture_height);
     void read_palette(const Picture& picture);
     void find_text(const Picture& picture);
-    void gather_dots(const Picture& picture, int cell_row);
-    void mark_lit_pixels(const uint8_t* pixels, const bool* masked, int sub_row);
-    void make_cells(TerminalCell* row) const;
-    void lay_text(const Picture& picture, std::vector<TerminalCell>& cells) const;
+    // Cells first to last of the area's row, and the pixel columns they read.
+    struct AreaCells {
+        int first, last;
+        int first_pixel, end_pixel;
+    };
+    void gather_dots(const Picture& picture, int cell_row, const AreaCells& cells);
+    void mark_lit_pixels(const uint8_t* pixels, const bool* masked, int sub_row,
+                         const AreaCells& cells);
+    void make_cells(TerminalCell* row, const AreaCells& cells) const;
+    void lay_text(const Picture& picture, const std::vector<Span>& spans,
+                  std::vector<TerminalCell>& cells) const;
+    int terminal_row_of_text_row(int text_row, int text_rows) const;
 
     CellStyle style_;
     ColourDepth depth_;
@@ -76,6 +113,11 @@ class CellSampler {
     std::vector<int> cell_of_dot_column_;
     std::vector<uint8_t> sub_column_of_dot_;
     std::vector<size_t> dot_of_pixel_column_;
+    // The first and last row of cells (in the area) that read each pixel row: more than one
+    // where neighbouring dots share a pixel.
+    std::vector<int> first_cell_row_of_pixel_row_, last_cell_row_of_pixel_row_;
+    std::vector<int> first_cell_of_pixel_column_, last_cell_of_pixel_column_;
+    std::vector<Span> every_cell_;
 
     // The picture's palette as the terminal shows it: lit or not, and the colour to draw with.
     bool lit_[palette_size] = {};
@@ -85,7 +127,8 @@ class CellSampler {
     bool text_in_column_[max_text_rows][text_columns] = {};
     bool text_in_row_[max_text_rows] = {};
 
-    // Scratch for one row of cells: dot bits and colour counts of the lit pixels.
+    // Scratch for one row of cells: dot bits and colour counts of the lit pixels. Counts are
+    // zero but in the cells whose bits are not.
     std::vector<uint8_t> bits_;
     std::vector<uint16_t> counts_;
 };

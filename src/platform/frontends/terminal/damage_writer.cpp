@@ -1,24 +1,35 @@
 #include "platform/frontends/terminal/damage_writer.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
 namespace platform::terminal {
 
 namespace {
 
+// Rows of cells are compared as bytes, which holds only for a cell without padding.
+static_assert(std::has_unique_object_representations_v<TerminalCell>);
+
+// The bytes of a glyph are appended at once: most of a picture's bytes are braille
+// characters, three bytes each.
 void append_utf8(std::string& out, uint32_t code_point) {
     if (code_point < 0x80) {
         out += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        out += static_cast<char>(0xC0 | code_point >> 6);
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | code_point >> 12);
-        out += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
+        return;
     }
-}
-
-int utf8_length(uint32_t code_point) {
-    return code_point < 0x80 ? 1 : code_point < 0x800 ? 2 : 3;
+    char bytes[3];
+    if (code_point < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | code_point >> 6);
+        bytes[1] = static_cast<char>(0x80 | (code_point & 0x3F));
+        out.append(bytes, 2);
+    } else {
+        bytes[0] = static_cast<char>(0xE0 | code_point >> 12);
+        bytes[1] = static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | (code_point & 0x3F));
+        out.append(bytes, 3);
+    }
 }
 
 }  // namespace
@@ -32,15 +43,27 @@ void DamageWriter::set_size(int columns, int rows) {
 }
 
 void DamageWriter::write(const std::vector<TerminalCell>& next, std::string& out) {
+    write(next, nullptr, out);
+}
+
+void DamageWriter::write(const std::vector<TerminalCell>& next, const std::vector<uint8_t>& rows,
+                         std::string& out) {
+    write(next, &rows, out);
+}
+
+void DamageWriter::write(const std::vector<TerminalCell>& next, const std::vector<uint8_t>* rows,
+                         std::string& out) {
     next_ = next.data();
     if (repaint_ || shown_.size() != next.size()) {
         start_afresh(out, next.size());
+        rows = nullptr;
     }
-    group_changed_cells();
+    group_changed_cells(rows);
     if (group_of_cell_.empty()) {
         return;
     }
     put_current_pen_first();
+    leave_blanks_to_the_last_pass();
     sort_by_group();
     write_groups(out);
 }
@@ -64,33 +87,47 @@ void DamageWriter::start_afresh(std::string& out, size_t cell_count) {
 // moves, and wireframe lines of many colours cross every row, so one pass a pen costs far less
 // than changing the pen wherever the colour does. Blanks show only their background, so they
 // go with the first pen of theirs.
-void DamageWriter::group_changed_cells() {
+void DamageWriter::group_changed_cells(const std::vector<uint8_t>* rows) {
     pens_.clear();
     group_of_cell_.clear();
-    for (size_t i = 0; i < shown_.size(); ++i) {
-        if (next_[i] == shown_[i]) {
+    const size_t columns = static_cast<size_t>(columns_);
+    for (size_t row = 0; row < static_cast<size_t>(rows_); ++row) {
+        if (rows != nullptr && (*rows)[row] == 0) {
             continue;
         }
-        const TerminalCell& cell = next_[i];
-        const bool blank = cell.glyph == ' ';
-        size_t group = pens_.size();
-        for (size_t g = 0; g < pens_.size(); ++g) {
-            if (pens_[g].background == cell.background &&
-                (blank || pens_[g].blank || pens_[g].foreground == cell.foreground)) {
-                group = g;
-                break;
+        // Most rows a picture's changes reach hold few changed cells, often none.
+        if (std::memcmp(next_ + row * columns, shown_.data() + row * columns,
+                        columns * sizeof(TerminalCell)) == 0) {
+            continue;
+        }
+        for (size_t i = row * columns; i < (row + 1) * columns; ++i) {
+            if (!(next_[i] == shown_[i])) {
+                group_changed_cell(i);
             }
         }
-        if (group == pens_.size()) {
-            pens_.push_back(Pen{cell.foreground, cell.background, blank, 0});
-        } else if (pens_[group].blank && !blank) {
-            // A group of blanks so far takes the first coloured pen on its background.
-            pens_[group].foreground = cell.foreground;
-            pens_[group].blank = false;
-        }
-        ++pens_[group].cells;
-        group_of_cell_.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(group)});
     }
+}
+
+void DamageWriter::group_changed_cell(size_t i) {
+    const TerminalCell& cell = next_[i];
+    const bool blank = cell.glyph == ' ';
+    size_t group = pens_.size();
+    for (size_t g = 0; g < pens_.size(); ++g) {
+        if (pens_[g].background == cell.background &&
+            (blank || pens_[g].blank || pens_[g].foreground == cell.foreground)) {
+            group = g;
+            break;
+        }
+    }
+    if (group == pens_.size()) {
+        pens_.push_back(Pen{cell.foreground, cell.background, blank, 0});
+    } else if (pens_[group].blank && !blank) {
+        // A group of blanks so far takes the first coloured pen on its background.
+        pens_[group].foreground = cell.foreground;
+        pens_[group].blank = false;
+    }
+    ++pens_[group].cells;
+    group_of_cell_.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(group)});
 }
 
 // The pen already set goes first; it needs no code.
@@ -103,6 +140,24 @@ void DamageWriter::put_current_pen_first() {
                 group = group == 0 ? static_cast<uint32_t>(g) : group == g ? 0 : group;
             }
             return;
+        }
+    }
+}
+
+// A blank shows only its background, so any pass on that background can write it on its way
+// past. Each waits for the last such pass, so that every earlier one can take the blanks beside
+// its own cells (where a line moved away from) instead of coming back for them.
+void DamageWriter::leave_blanks_to_the_last_pass() {
+    for (auto& [cell, group] : group_of_cell_) {
+        const TerminalCell& blank = next_[cell];
+        if (blank.glyph != ' ') {
+            continue;
+        }
+        for (size_t g = pens_.size(); g-- > 0;) {
+            if (pens_[g].background == blank.background) {
+                group = static_cast<uint32_t>(g);
+                break;
+            }
         }
     }
 }
@@ -123,9 +178,10 @@ void DamageWriter::sort_by_group() {
     }
 }
 
-// Each pen's cells are written along its lines where it can: from a cell to one just below it
+// Each pen's cells are written along its lines: from one row's run of a line to the next row's
 // costs a byte or three, where going back to the next line's cell in the row costs a long move
-// back and forth. Where no cell of the pen is near, the next one in screen order follows.
+// back and forth. The next run is the cheapest to reach of those near the cursor, unless the next
+// of the pen's cells in screen order is as cheap: that keeps the pass from leaving cells behind.
 void DamageWriter::write_groups(std::string& out) {
     const size_t cell_count = shown_.size();
     if (waiting_group_.size() != cell_count) {
@@ -137,18 +193,17 @@ void DamageWriter::write_groups(std::string& out) {
         }
     }
     for (size_t group = 0; group < pens_.size(); ++group) {
+        entry_for_ = -1;
         const size_t end = group_start_[group];
         size_t scan = group == 0 ? 0 : group_start_[group - 1];
         for (;;) {
-            long index = nearby_waiting_cell(static_cast<int16_t>(group));
+            while (scan < end && waiting_group_[order_[scan]] == no_group) {
+                ++scan;
+            }
+            const long index = next_cell(static_cast<int16_t>(group),
+                                         scan < end ? static_cast<long>(order_[scan]) : -1);
             if (index < 0) {
-                while (scan < end && waiting_group_[order_[scan]] == no_group) {
-                    ++scan;
-                }
-                if (scan == end) {
-                    break;
-                }
-                index = static_cast<long>(order_[scan]);
+                break;
             }
             const size_t cell = static_cast<size_t>(index);
             move_cursor(out, static_cast<int>(cell / static_cast<size_t>(columns_)),
@@ -158,6 +213,109 @@ void DamageWriter::write_groups(std::string& out) {
             waiting_group_[cell] = no_group;
         }
     }
+}
+
+bool DamageWriter::waiting(int16_t group, int row, int column) const {
+    if (row < 0 || row >= rows_ || column < 0 || column >= columns_) {
+        return false;
+    }
+    const size_t cell =
+        static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column);
+    return waiting_group_[cell] == group ||
+           (waiting_group_[cell] != no_group && next_[cell].glyph == ' ' &&
+            next_[cell].background == pens_[static_cast<size_t>(group)].background);
+}
+
+int DamageWriter::run_start(int16_t group, int row, int column) const {
+    while (waiting(group, row, column - 1)) {
+        --column;
+    }
+    return column;
+}
+
+long DamageWriter::next_cell(int16_t group, long next_in_order) const {
+    const long columns = columns_;
+    const bool cursor_known = cursor_row_ >= 0 && cursor_column_ >= 0;
+    long best = -1;
+    size_t best_bytes = TerminalCodes::no_move;
+    if (cursor_known) {
+        if (waiting(group, cursor_row_, cursor_column_)) {
+            return cursor_row_ * columns + cursor_column_;
+        }
+        // The runs that start near the cursor: the rows below and above first, where the lines
+        // go on; on a tie the one nearest the cell under the last one written. A run that
+        // cannot beat the best so far even with the cheapest step across is not weighed.
+        constexpr int reach = 4;
+        const int first = std::max(cursor_column_ - reach, 0);
+        const int last = std::min(cursor_column_ + reach, columns_ - 1);
+        int best_distance = 0;
+        for (int rows : {1, -1, 0}) {
+            const int row = cursor_row_ + rows;
+            if (row < 0 || row >= rows_) {
+                continue;
+            }
+            const size_t vertical =
+                rows >= 0 ? codes_.move_down_bytes(rows) : codes_.move_up_bytes(-rows);
+            const int16_t* waiting_in_row = waiting_group_.data() + row * columns;
+            for (int column = first; column <= last; ++column) {
+                if (waiting_in_row[column] == no_group ||
+                    vertical + (column == cursor_column_ ? 0 : 1) > best_bytes ||
+                    !waiting(group, row, column) || waiting(group, row, column - 1)) {
+                    continue;
+                }
+                const size_t bytes = plan_move(row, column).bytes;
+                const int distance = std::abs(column - (cursor_column_ - 1));
+                if (bytes < best_bytes || (bytes == best_bytes && best >= 0 &&
+                                           best / columns == row && distance < best_distance)) {
+                    best_bytes = bytes;
+                    best = row * columns + column;
+                    best_distance = distance;
+                }
+            }
+        }
+    }
+    // A near run that costs a line feed and a step or two is as cheap as moves come; past that,
+    // the next of the pass's cells in screen order is weighed too.
+    constexpr size_t near_enough_bytes = 2;
+    if (next_in_order >= 0 && best_bytes > near_enough_bytes) {
+        // The entry found for the same cell stands while it still waits: the walk down its
+        // line is not made again at every cell written meanwhile.
+        if (entry_for_ != next_in_order ||
+            waiting_group_[static_cast<size_t>(entry_)] == no_group) {
+            const auto [row, column] = line_entry(group, static_cast<int>(next_in_order / columns),
+                                                  static_cast<int>(next_in_order % columns));
+            entry_for_ = next_in_order;
+            entry_ = row * columns + column;
+        }
+        const size_t bytes =
+            plan_move(static_cast<int>(entry_ / columns), static_cast<int>(entry_ % columns)).bytes;
+        if (bytes <= best_bytes) {
+            best = entry_;
+        }
+    }
+    return best;
+}
+
+// A line that runs down to the left costs a long move back at every row when written from the
+// top, and only a row up when written from the bottom: such a line is entered at its lowest run.
+std::pair<int, int> DamageWriter::line_entry(int16_t group, int row, int column) const {
+    int start = run_start(group, row, column);
+    for (int rows = 0; rows < rows_; ++rows) {
+        // The run below whose right end touches this run's left end, one column either way.
+        int below = -1;
+        for (int end = start + 1; end >= start - 1; --end) {
+            if (waiting(group, row + 1, end - 1) && !waiting(group, row + 1, end)) {
+                below = run_start(group, row + 1, end - 1);
+                break;
+            }
+        }
+        if (below < 0 || below >= start) {
+            break;
+        }
+        ++row;
+        start = below;
+    }
+    return {row, start};
 }
 
 bool DamageWriter::same_pen(const TerminalCell& cell) const {
@@ -196,95 +354,111 @@ void DamageWriter::write_cell(std::string& out, const TerminalCell& cell) {
     }
 }
 
-bool DamageWriter::move_across(std::string& out, int row, int from, int to) {
-    if (to == from) {
-        return true;
-    }
-    if (to < from) {
-        return codes_.move_left(out, from - to);
-    }
-    const size_t before = out.size();
-    const bool stepped = codes_.move_right(out, to - from);
+size_t DamageWriter::rewrite_bytes(int row, int from, int to, size_t limit) const {
     // Cells that stay as they are, in the pen already set, may be cheaper written again than
     // stepped over.
     const size_t row_start = static_cast<size_t>(row) * static_cast<size_t>(columns_);
-    size_t rewrite_bytes = 0;
+    size_t bytes = 0;
     for (int column = from; column < to; ++column) {
-        const TerminalCell& cell = next_[row_start + static_cast<size_t>(column)];
-        if (!same_pen(cell) || !(cell == shown_[row_start + static_cast<size_t>(column)])) {
-            return stepped;
+        const size_t cell = row_start + static_cast<size_t>(column);
+        if (!same_pen(next_[cell]) || !(next_[cell] == shown_[cell])) {
+            return TerminalCodes::no_move;
         }
-        rewrite_bytes += static_cast<size_t>(utf8_length(cell.glyph));
-        if (stepped && rewrite_bytes > out.size() - before) {
-            return true;
+        bytes += static_cast<size_t>(glyph_bytes(next_[cell].glyph));
+        if (bytes > limit) {
+            return TerminalCodes::no_move;
         }
     }
-    out.resize(before);
-    for (int column = from; column < to; ++column) {
-        append_utf8(out, next_[row_start + static_cast<size_t>(column)].glyph);
+    return bytes;
+}
+
+DamageWriter::Across DamageWriter::plan_across(int row, int from, int to) const {
+    if (to == from) {
+        return {Across::stay, 0};
     }
-    return true;
+    Across across{Across::step, to < from ? codes_.move_left_bytes(from - to)
+                                          : codes_.move_right_bytes(to - from)};
+    // Each cell written again is a byte at least.
+    if (to > from && static_cast<size_t>(to - from) <= across.bytes) {
+        const size_t rewrite = rewrite_bytes(row, from, to, across.bytes);
+        if (rewrite <= across.bytes) {
+            across = {Across::rewrite, rewrite};
+        }
+    }
+    const size_t address = codes_.move_to_column_bytes(to);
+    if (address < across.bytes) {
+        across = {Across::column_address, address};
+    }
+    return across;
+}
+
+// The cheapest of: the cursor address; a move up or down and then across; a carriage return,
+// down or up, and across.
+DamageWriter::Move DamageWriter::plan_move(int row, int column) const {
+    if (cursor_row_ == row && cursor_column_ == column) {
+        return Move{0, Move::stay, {}};
+    }
+    Move best{codes_.move_to_bytes(row, column), Move::address, {}};
+    if (cursor_row_ >= 0 && cursor_column_ >= 0) {
+        const int rows = row - cursor_row_;
+        const size_t vertical =
+            rows >= 0 ? codes_.move_down_bytes(rows) : codes_.move_up_bytes(-rows);
+        if (vertical < best.bytes) {
+            const Across across = plan_across(row, cursor_column_, column);
+            if (vertical + across.bytes < best.bytes) {
+                best = Move{vertical + across.bytes, Move::from_here, across};
+            }
+        }
+        const size_t returning = codes_.carriage_return_bytes() + vertical;
+        if (returning < best.bytes) {
+            const Across across = plan_across(row, 0, column);
+            if (returning + across.bytes < best.bytes) {
+                best = Move{returning + across.bytes, Move::from_row_start, across};
+            }
+        }
+    }
+    return best;
 }
 
 void DamageWriter::move_cursor(std::string& out, int row, int column) {
-    if (cursor_row_ == row && cursor_column_ == column) {
-        return;
-    }
-    // The shortest of: the cursor address; a move up or down and then across; a carriage
-    // return, down or up, and across.
-    best_move_.clear();
-    codes_.move_to(best_move_, row, column);
-    if (cursor_row_ >= 0 && cursor_column_ >= 0) {
-        const int rows = row - cursor_row_;
-        for (int start : {cursor_column_, 0}) {
-            candidate_move_.clear();
-            bool possible = start == cursor_column_ || codes_.carriage_return(candidate_move_);
-            possible = possible && (rows >= 0 ? codes_.move_down(candidate_move_, rows)
-                                              : codes_.move_up(candidate_move_, -rows));
-            possible = possible && move_across(candidate_move_, row, start, column);
-            if (possible && candidate_move_.size() < best_move_.size()) {
-                std::swap(best_move_, candidate_move_);
+    const Move move = plan_move(row, column);
+    int from = cursor_column_;
+    switch (move.from) {
+        case Move::stay:
+            return;
+        case Move::address:
+            codes_.move_to(out, row, column);
+            break;
+        case Move::from_row_start:
+            codes_.carriage_return(out);
+            from = 0;
+            [[fallthrough]];
+        case Move::from_here:
+            if (row >= cursor_row_) {
+                codes_.move_down(out, row - cursor_row_);
+            } else {
+                codes_.move_up(out, cursor_row_ - row);
             }
-        }
+            switch (move.across.how) {
+                case Across::stay:
+                    break;
+                case Across::step:
+                    column < from ? codes_.move_left(out, from - column)
+                                  : codes_.move_right(out, column - from);
+                    break;
+                case Across::rewrite:
+                    for (int at = from; at < column; ++at) {
+                        append_utf8(out, next_[static_cast<size_t>(row) * columns_ + at].glyph);
+                    }
+                    break;
+                case Across::column_address:
+                    codes_.move_to_column(out, column);
+                    break;
+            }
+            break;
     }
-    out += best_move_;
     cursor_row_ = row;
     cursor_column_ = column;
-}
-
-long DamageWriter::nearby_waiting_cell(int16_t group) const {
-    if (cursor_row_ < 0 || cursor_column_ < 0) {
-        return -1;
-    }
-    const int columns = columns_;
-    auto waiting = [&](int row, int column) {
-        return row >= 0 && row < rows_ && column >= 0 && column < columns &&
-               waiting_group_[static_cast<size_t>(row) * columns + column] == group;
-    };
-    if (waiting(cursor_row_, cursor_column_)) {
-        return static_cast<long>(cursor_row_) * columns + cursor_column_;
-    }
-    // The row below, nearest first (a line feed keeps the column; going left is a byte a
-    // cell), then the row above. A cell found is taken from the start of its run, so that
-    // the run is written left to right in one go.
-    constexpr int reach = 8;
-    for (int rows : {1, -1}) {
-        const int row = cursor_row_ + rows;
-        for (int distance = 0; distance <= reach; ++distance) {
-            for (int column : {cursor_column_ - distance, cursor_column_ + distance}) {
-                if (waiting(row, column)) {
-                    while (waiting(row, column - 1)) {
-                        --column;
-                    }
-                    return static_cast<long>(row) * columns + column;
-                }
-                if (distance == 0) {
-                    break;
-                }
-            }
-        }
-    }
-    return -1;
 }
 
 }  // namespace platform::terminal

@@ -1,6 +1,7 @@
 // The bytes that take a terminal from the cells it shows to the next cells, and nothing more:
-// only changed cells are written, grouped by the colours they need, reached by the shortest
-// cursor move the terminal has.
+// only changed cells are written, grouped by the colours they need (blanks by whichever pass
+// goes by), in an order that follows the lines, each reached by the cheapest of the cursor
+// moves the terminal has, weighed by their bytes. damage_bound.h says how close that comes.
 //
 // Called by the cell encoder at every picture it encodes.
 #pragma once
@@ -31,21 +32,48 @@ class DamageWriter {
     // colour codes only where the colour changes, spaces for cells that become blank. Nothing
     // when nothing changed.
     void write(const std::vector<TerminalCell>& next, std::string& out);
+    // The same, comparing only the rows whose flag is set in rows (one a row): the caller
+    // promises that every other row of next is what the last write left (after a resize or a
+    // repaint, every row is compared whatever the flags).
+    void write(const std::vector<TerminalCell>& next, const std::vector<uint8_t>& rows,
+               std::string& out);
 
     // What the terminal shows once the bytes of the last write have reached it.
     const std::vector<TerminalCell>& shown() const { return shown_; }
 
   private:
+    void write(const std::vector<TerminalCell>& next, const std::vector<uint8_t>* rows,
+               std::string& out);
     void start_afresh(std::string& out, size_t cell_count);
-    void group_changed_cells();
+    void group_changed_cells(const std::vector<uint8_t>* rows);
+    void group_changed_cell(size_t index);
     void put_current_pen_first();
+    void leave_blanks_to_the_last_pass();
     void sort_by_group();
     void write_groups(std::string& out);
     void set_pen(std::string& out, const TerminalCell& cell);
+
+    // The route: which changed cell the pass of a group writes next, or -1 when it is done.
+    long next_cell(int16_t group, long next_in_order) const;
+    // Whether the pass of group may write the cell now: its own, or a blank on its background.
+    bool waiting(int16_t group, int row, int column) const;
+    int run_start(int16_t group, int row, int column) const;
+    std::pair<int, int> line_entry(int16_t group, int row, int column) const;
+
+    // The moves: each way weighed by its bytes, then the cheapest written.
+    struct Across {
+        enum How { stay, step, rewrite, column_address } how;
+        size_t bytes;
+    };
+    struct Move {
+        size_t bytes;
+        enum From { stay, address, from_here, from_row_start } from;
+        Across across;
+    };
+    Move plan_move(int row, int column) const;
+    Across plan_across(int row, int from, int to) const;
+    size_t rewrite_bytes(int row, int from, int to, size_t limit) const;
     void move_cursor(std::string& out, int row, int column);
-    bool move_across(std::string& out, int row, int from, int to);
-    // A cell of the group still to be written next to the cursor, or -1.
-    long nearby_waiting_cell(int16_t group) const;
     void write_cell(std::string& out, const TerminalCell& cell);
     bool same_pen(const TerminalCell& cell) const;
 
@@ -68,7 +96,8 @@ class DamageWriter {
     // For every cell, the group it waits to be written in, or no_group.
     static constexpr int16_t no_group = -1;
     std::vector<int16_t> waiting_group_;
-    std::string best_move_, candidate_move_;
+    // Where the pass enters the line of the cell entry_for_ (both cell indices, -1 for none).
+    mutable long entry_for_ = -1, entry_ = -1;
 
     std::vector<TerminalCell> shown_;
     int cursor_row_ = -1, cursor_column_ = -1;

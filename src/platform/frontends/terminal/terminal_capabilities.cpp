@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdint>
@@ -69,6 +70,17 @@ bool same_as_ansi_cursor_address(const std::string& pattern) {
         std::string direct;
         ansi_cursor_address(direct, probe[0], probe[1]);
         if (expand(pattern, probe[0], probe[1]) != direct) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool same_as_ansi_column_address(const std::string& pattern) {
+    for (int probe : {0, 1, 8, 9, 98, 99, 1233}) {
+        std::string direct;
+        ansi_parameter(direct, probe + 1, 'G');
+        if (expand(pattern, probe) != direct) {
             return false;
         }
     }
@@ -190,6 +202,8 @@ bool load_terminal_capabilities(const char* terminal_type, int descriptor,
     loaded.cursor_down_one = terminfo_string("cud1");
     loaded.cursor_up_one = terminfo_string("cuu1");
     loaded.carriage_return = terminfo_string("cr");
+    loaded.column_address = terminfo_string("hpa");
+    loaded.scroll_reverse = terminfo_string("ri");
     loaded.clear_screen = terminfo_string("clear");
     loaded.enter_alternate = terminfo_string("smcup");
     loaded.leave_alternate = terminfo_string("rmcup");
@@ -308,7 +322,20 @@ TerminalCodes::TerminalCodes(const TerminalCapabilities& capabilities)
     right_ = make_step(capabilities.cursor_right_one, capabilities.cursor_right, 'C');
     left_ = make_step(capabilities.cursor_left_one, capabilities.cursor_left, 'D');
     down_ = make_step(capabilities.cursor_down_one, capabilities.cursor_down, 'B');
-    up_ = make_step(capabilities.cursor_up_one, capabilities.cursor_up, 'A');
+    down_parameterised_ = down_;
+    if (down_parameterised_.one == "\n") {
+        // With output processing on, a line feed goes back to the start of the row too.
+        down_parameterised_.one.clear();
+    }
+    const std::string& up_one =
+        !capabilities.scroll_reverse.empty() &&
+                (capabilities.cursor_up_one.empty() ||
+                 capabilities.scroll_reverse.size() < capabilities.cursor_up_one.size())
+            ? capabilities.scroll_reverse
+            : capabilities.cursor_up_one;
+    up_ = make_step(up_one, capabilities.cursor_up, 'A');
+    column_address_ = capabilities.column_address;
+    ansi_column_address_ = !column_address_.empty() && same_as_ansi_column_address(column_address_);
     plain_ = !capabilities.default_colours.empty() ? capabilities.default_colours
                                                    : capabilities.reset_attributes;
     int indices = capabilities.max_colours > 256 ? 256 : capabilities.max_colours;
@@ -359,6 +386,25 @@ bool TerminalCodes::step(std::string& out, const Step& how, int count) const {
     return true;
 }
 
+// What step writes, counted rather than written where the step has the ANSI form.
+size_t TerminalCodes::step_bytes(const Step& how, int count) const {
+    if (count <= 0) {
+        return 0;
+    }
+    if (how.ansi_final != 0) {
+        const size_t parameterised = static_cast<size_t>(3 + decimal_digits(count));
+        return how.one.empty()
+                   ? parameterised
+                   : std::min(how.one.size() * static_cast<size_t>(count), parameterised);
+    }
+    std::string written;
+    return step(written, how, count) ? written.size() : no_move;
+}
+
+const TerminalCodes::Step& TerminalCodes::down_step() const {
+    return output_raw_ ? down_ : down_parameterised_;
+}
+
 void TerminalCodes::move_to(std::string& out, int row, int column) const {
     if (ansi_cursor_address_) {
         ansi_cursor_address(out, row, column);
@@ -376,13 +422,7 @@ bool TerminalCodes::move_left(std::string& out, int columns) const {
 }
 
 bool TerminalCodes::move_down(std::string& out, int rows) const {
-    if (!output_raw_ && down_.one == "\n") {
-        // With output processing on, a line feed goes back to the start of the row too.
-        Step parameterised = down_;
-        parameterised.one.clear();
-        return step(out, parameterised, rows);
-    }
-    return step(out, down_, rows);
+    return step(out, down_step(), rows);
 }
 
 bool TerminalCodes::move_up(std::string& out, int rows) const {
@@ -395,6 +435,39 @@ bool TerminalCodes::carriage_return(std::string& out) const {
     }
     out += capabilities_.carriage_return;
     return true;
+}
+
+bool TerminalCodes::move_to_column(std::string& out, int column) const {
+    if (column_address_.empty()) {
+        return false;
+    }
+    if (ansi_column_address_) {
+        ansi_parameter(out, column + 1, 'G');
+    } else {
+        out += expand(column_address_, column);
+    }
+    return true;
+}
+
+size_t TerminalCodes::move_to_bytes(int row, int column) const {
+    if (ansi_cursor_address_) {
+        return static_cast<size_t>(4 + decimal_digits(row + 1) + decimal_digits(column + 1));
+    }
+    std::string written;
+    move_to(written, row, column);
+    return written.size();
+}
+
+size_t TerminalCodes::carriage_return_bytes() const {
+    return capabilities_.carriage_return.empty() ? no_move : capabilities_.carriage_return.size();
+}
+
+size_t TerminalCodes::move_to_column_bytes(int column) const {
+    if (ansi_column_address_) {
+        return static_cast<size_t>(3 + decimal_digits(column + 1));
+    }
+    std::string written;
+    return move_to_column(written, column) ? written.size() : no_move;
 }
 
 namespace {

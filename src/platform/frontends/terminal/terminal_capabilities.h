@@ -7,6 +7,7 @@
 // directly, so that a picture with a thousand cursor moves does not parse a thousand strings.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ struct TerminalCapabilities {
     std::string cursor_down_one;
     std::string cursor_up_one;
     std::string carriage_return;        // cr: to the start of the row
+    std::string column_address;         // hpa: to a column of the row, from 0 (may be empty)
+    std::string scroll_reverse;         // ri: up a row, scrolling only on the top one
     std::string clear_screen;           // clear: blank the screen, cursor home
     std::string enter_alternate;        // smcup: the screen programs use, with its own contents
     std::string leave_alternate;        // rmcup
@@ -95,12 +98,27 @@ class TerminalCodes {
 
     void move_to(std::string& out, int row, int column) const;
     // Moves by a number of cells from where the cursor is, the shorter of the one-cell string
-    // repeated and the parameterised one. False when the terminal has neither.
+    // repeated and the parameterised one. False when the terminal has neither. Moving up is
+    // never asked of the top row, so a reverse index (one byte shorter than the usual cursor
+    // up) serves as the one-row step where the terminal has it.
     bool move_right(std::string& out, int columns) const;
     bool move_left(std::string& out, int columns) const;
     bool move_down(std::string& out, int rows) const;
     bool move_up(std::string& out, int rows) const;
     bool carriage_return(std::string& out) const;
+    // To a column of the row the cursor is on. False when the terminal has no such move.
+    bool move_to_column(std::string& out, int column) const;
+
+    // The bytes each move above writes, without writing it: what the damage writer weighs
+    // its ways to a cell by. no_move for a move the terminal lacks.
+    static constexpr size_t no_move = SIZE_MAX / 4;
+    size_t move_to_bytes(int row, int column) const;
+    size_t move_right_bytes(int columns) const { return step_bytes(right_, columns); }
+    size_t move_left_bytes(int columns) const { return step_bytes(left_, columns); }
+    size_t move_down_bytes(int rows) const { return step_bytes(down_step(), rows); }
+    size_t move_up_bytes(int rows) const { return step_bytes(up_, rows); }
+    size_t carriage_return_bytes() const;
+    size_t move_to_column_bytes(int column) const;
     // Called once the terminal's output is raw: a line feed (what most entries give as cud1)
     // then keeps the column instead of returning to the start of the row.
     void set_output_raw(bool raw) { output_raw_ = raw; }
@@ -121,11 +139,17 @@ class TerminalCodes {
     };
     static Step make_step(const std::string& one, const std::string& many, char final);
     bool step(std::string& out, const Step& how, int count) const;
+    size_t step_bytes(const Step& how, int count) const;
+    const Step& down_step() const;
 
     TerminalCapabilities capabilities_;
     std::string cursor_address_;
     bool ansi_cursor_address_ = false;
     Step right_, left_, down_, up_;
+    // Down without the line feed, for output that is not raw.
+    Step down_parameterised_;
+    std::string column_address_;
+    bool ansi_column_address_ = false;
     bool output_raw_ = false;
     std::string plain_;
     // setaf and setab expanded for every index the terminal has (at most 256).

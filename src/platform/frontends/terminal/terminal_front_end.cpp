@@ -16,6 +16,7 @@
 
 #include "platform/frontends/terminal/cell_encoder.h"
 #include "platform/frontends/terminal/input_parser.h"
+#include "platform/frontends/terminal/picture_pace.h"
 #include "platform/frontends/terminal/terminal_capabilities.h"
 #include "platform/frontends/terminal/terminal_output.h"
 #include "platform/host.h"
@@ -27,6 +28,7 @@ namespace {
 
 using terminal::CellEncoder;
 using terminal::InputParser;
+using terminal::PicturePace;
 using terminal::TerminalCapabilities;
 using terminal::TerminalCodes;
 using terminal::TerminalOutput;
@@ -95,7 +97,10 @@ class TerminalFrontEnd final : public FrontEnd {
             terminal::choose_cell_style(options.cells, terminal::environment_codeset());
         encoder_.emplace(*codes_, cells, depth);
         parser_.emplace(capabilities.keys);
-        retrace_.emplace(options.fps > 0 ? options.fps : 60);
+        const int retraces_a_second = options.fps > 0 ? options.fps : 60;
+        retrace_.emplace(retraces_a_second);
+        pace_.emplace(options.terminal_fps > 0 ? options.terminal_fps : retraces_a_second,
+                      retraces_a_second);
         bell_ = capabilities.bell.empty() ? "\a" : capabilities.bell;
         enter_sequence_ = capabilities.enter_alternate + capabilities.hide_cursor;
         build_restore_sequence(capabilities);
@@ -143,9 +148,12 @@ class TerminalFrontEnd final : public FrontEnd {
         last_picture_ = picture;
         have_picture_ = true;
         handle_events();
-        if (!output_.flush() || !terminal_has_room()) {
-            // The terminal is still busy with an earlier picture: this one is dropped, and the
-            // next one shows what changed since the last that went out.
+        const int64_t now = host::monotonic_nanoseconds();
+        if (!output_.flush() || !terminal_has_room() || !pace_->due(now)) {
+            // The terminal is still busy with an earlier picture, or this one comes sooner
+            // than the terminal's rate: it is skipped, and the next one that goes out shows
+            // what it changed too.
+            encoder_->skip(picture);
             skipped_ = true;
             return;
         }
@@ -157,6 +165,7 @@ class TerminalFrontEnd final : public FrontEnd {
         encoder_->encode(picture, frame_);
         shown_serial_ = picture.serial;
         repaint_ = false;
+        pace_->sent(now);
         output_.send(frame_);
     }
 
@@ -187,7 +196,13 @@ class TerminalFrontEnd final : public FrontEnd {
             if (!entered_ || input_closed_ || host::ending_signal() != 0) {
                 return false;
             }
-            wait_for_events(parser_->deadline(), true);
+            int64_t deadline = parser_->deadline();
+            if (have_picture_ && skipped_) {
+                // A picture held back for the terminal's rate goes out when it is due.
+                const int64_t due = pace_->next_due_nanoseconds();
+                deadline = deadline < 0 ? due : std::min(deadline, due);
+            }
+            wait_for_events(deadline, true);
             handle_events();
             if (have_picture_ && (repaint_ || (skipped_ && !output_.busy()))) {
                 // Nothing else will show it while the program waits for this key.
@@ -394,6 +409,7 @@ class TerminalFrontEnd final : public FrontEnd {
     std::string frame_;
     std::string held_console_text_[2];
     std::optional<RetraceClock> retrace_;
+    std::optional<PicturePace> pace_;
     Picture last_picture_{};
     bool have_picture_ = false;
     bool repaint_ = true;
