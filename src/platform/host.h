@@ -74,4 +74,12 @@ bool write_console(int descriptor, const char* text);
 // core file: the run was asked to end, it did not fail.
 [[noreturn]] void exit_by_signal(int number);
 
+// The way out of a run, for the machine: by the signal that ended it, or with its status.
+[[noreturn]] inline void leave_run(int status, int signal) {
+    if (signal != 0) {
+        exit_by_signal(signal);
+    }
+    exit_process(status);
+}
+
 }  // namespace platform::host

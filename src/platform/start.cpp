@@ -92,12 +92,7 @@ void start(int argc, char** argv) {
         fail_start(message);
     }
     Machine& pc = machine();
-    pc.leave = [](int status, int signal) {
-        if (signal != 0) {
-            host::exit_by_signal(signal);
-        }
-        host::exit_process(status);
-    };
+    pc.leave = host::leave_run;
     pc.trace = std::move(trace);
     if (!snapshot_path.empty()) {
         pc.observers.push_back(make_snapshot_observer(snapshot_path));

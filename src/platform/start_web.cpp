@@ -79,12 +79,7 @@ void start(int argc, char** argv) {
         fail_start(message);
     }
     Machine& pc = machine();
-    pc.leave = [](int status, int signal) {
-        if (signal != 0) {
-            host::exit_by_signal(signal);
-        }
-        host::exit_process(status);
-    };
+    pc.leave = host::leave_run;
     auto observer = std::make_unique<PagePicture>();
     page_picture = observer.get();
     pc.observers.push_back(std::move(observer));
