@@ -29,25 +29,19 @@ Tap blend(int first, int second, int weight) {
                static_cast<uint8_t>(weight)};
 }
 
-// A pixel's four channels as two pairs, each channel in a 32-bit lane of its own, so one
-// multiplication weighs two channels and nothing carries from one into the other.
-struct Lanes {
-    uint64_t blue_red, green_alpha;
-};
-
-Lanes lanes(uint32_t pixel) {
-    return Lanes{(pixel & 0xFFu) | (uint64_t{pixel >> 16 & 0xFFu} << 32),
-                 (pixel >> 8 & 0xFFu) | (uint64_t{pixel >> 24} << 32)};
+Stretch::Lanes lanes(uint32_t pixel) {
+    return Stretch::Lanes{(pixel & 0xFFu) | (uint64_t{pixel >> 16 & 0xFFu} << 32),
+                          (pixel >> 8 & 0xFFu) | (uint64_t{pixel >> 24} << 32)};
 }
 
-Lanes weigh(const Lanes& first, const Lanes& second, uint32_t weight) {
-    return Lanes{first.blue_red * (full_weight - weight) + second.blue_red * weight,
-                 first.green_alpha * (full_weight - weight) + second.green_alpha * weight};
+Stretch::Lanes weigh(const Stretch::Lanes& first, const Stretch::Lanes& second, uint32_t weight) {
+    return Stretch::Lanes{first.blue_red * (full_weight - weight) + second.blue_red * weight,
+                          first.green_alpha * (full_weight - weight) + second.green_alpha * weight};
 }
 
 // The blend of the rows, then of the columns, shifted once at the end, as SDL's SSE2 stretch
 // rounds it.
-uint32_t packed(const Lanes& blended) {
+uint32_t packed(const Stretch::Lanes& blended) {
     constexpr uint64_t channel = 0x000000FF000000FFull;
     const uint64_t blue_red = blended.blue_red >> (2 * weight_bits) & channel;
     const uint64_t green_alpha = blended.green_alpha >> (2 * weight_bits) & channel;
@@ -170,18 +164,19 @@ void Stretch::draw(const uint32_t* picture, const Area& region, uint32_t* target
             }
             continue;
         }
+        // The rows blended first, once for each source column the region reads, then the
+        // columns, from those.
         const uint32_t* second = picture + static_cast<ptrdiff_t>(row.second) * picture_width_;
+        const int low = columns[0].first, high = columns[region.width - 1].second;
+        blended_rows_.resize(high - low + 1);
+        for (int column = low; column <= high; ++column) {
+            blended_rows_[column - low] =
+                weigh(lanes(first[column]), lanes(second[column]), row.weight);
+        }
+        const Stretch::Lanes* blended = blended_rows_.data() - low;
         for (int x = 0; x < region.width; ++x) {
             const Tap& column = columns[x];
-            if (row.weight == 0 && column.weight == 0) {
-                output[x] = first[column.first];
-                continue;
-            }
-            const Lanes left =
-                weigh(lanes(first[column.first]), lanes(second[column.first]), row.weight);
-            const Lanes right =
-                weigh(lanes(first[column.second]), lanes(second[column.second]), row.weight);
-            output[x] = packed(weigh(left, right, column.weight));
+            output[x] = packed(weigh(blended[column.first], blended[column.second], column.weight));
         }
     }
 }

@@ -50,12 +50,21 @@ class Stretch {
     void draw(const uint32_t* picture, const Area& region, uint32_t* target,
               int target_pitch) const;
 
+    // A pixel's four channels as two pairs, each channel in a 32-bit lane of its own, so one
+    // multiplication weighs two channels and nothing carries from one into the other.
+    struct Lanes {
+        uint64_t blue_red, green_alpha;
+    };
+
   private:
     Area area_{0, 0, 0, 0};
     int picture_width_ = 0;
     // Whether any tap blends; nearest scaling only copies.
     bool blends_ = false;
     std::vector<Tap> columns_, rows_;
+    // One output row's source rows blended, a source column at a time: the columns are blended
+    // from these. Kept between draws so as not to be made for each.
+    mutable std::vector<Lanes> blended_rows_;
 };
 
 }  // namespace platform::window

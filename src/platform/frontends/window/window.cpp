@@ -131,7 +131,8 @@ class WindowFrontEnd final : public FrontEnd {
         presenter_->release();
         presenter_.reset();
         session_.stop();
-        pending_ = false;
+        pending_ = undrawn_ = redraw_ = false;
+        figure_drawn_ = -1;
     }
 
     // Every picture counts towards the frame rate, but only one that changed, or a new figure,
@@ -308,6 +309,8 @@ class WindowFrontEnd final : public FrontEnd {
                 session_.renderer() != nullptr) {
                 SDL_RenderSetVSync(session_.renderer(), 0);
             }
+        } else {
+            pacing_->not_presented(host::monotonic_nanoseconds());
         }
         pending_ = false;
         return true;
