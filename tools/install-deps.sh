@@ -13,10 +13,12 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # the libFuzzer harnesses: clang and its fuzzer and sanitizer runtimes
     clang-14 libclang-rt-14-dev
-    # the real front-ends under test: a terminal multiplexer, a virtual X server and its tools
-    tmux xvfb xdotool x11-utils xauth
-    # the screen-saver daemon that runs wirescape
-    xscreensaver
+    # the real front-ends under test: a terminal multiplexer, a virtual X server and its tools,
+    # and Mesa's OpenGL drivers, whose llvmpipe is the OpenGL on the CPU the window must notice
+    tmux xvfb xdotool x11-utils xauth libgl1-mesa-dri
+    # the screen-saver daemon that runs wirescape, and a hack of its that the window's cost is
+    # measured beside (tools/window-cost.py)
+    xscreensaver xscreensaver-data-extra
     # the yardstick the terminal's bytes and CPU are measured by (tools/terminal-vs-cmatrix.sh)
     cmatrix
     # the Debian package: its dependencies (dpkg-shlibdeps, file), its checks (lintian, the

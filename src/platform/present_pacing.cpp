@@ -1,5 +1,6 @@
 #include "platform/present_pacing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -55,11 +56,12 @@ PresentPacing::Verdict PresentPacing::presented(int64_t when) {
     if (mode_ == Mode::timer || suspended_) {
         return Verdict::unchanged;
     }
-    if (last_present_ != 0) {
+    if (last_present_ != 0 && !skipped_) {
         intervals_.push_back(when - last_present_);
         long_waits_ = when - last_present_ > 3 * period_nanoseconds_ ? long_waits_ + 1 : 0;
     }
     last_present_ = when;
+    skipped_ = false;
     // Once trusted, a retrace that keeps the program waiting is given up at once, not a
     // check later; a trial is judged only at its end, as a new window's first presents may
     // well be slow.
@@ -78,6 +80,14 @@ PresentPacing::Verdict PresentPacing::presented(int64_t when) {
     mode_ = Mode::timer;
     timer_.continue_after(when);
     return Verdict::stop_display_retrace;
+}
+
+void PresentPacing::not_presented(int64_t now) {
+    if (mode_ == Mode::timer || suspended_) {
+        return;
+    }
+    last_present_ = last_present_ != 0 ? std::max(last_present_ + period_nanoseconds_, now) : now;
+    skipped_ = true;
 }
 
 void PresentPacing::suspend_display_retrace(bool suspended) {

@@ -39,6 +39,12 @@ class PresentPacing {
     // must be given up; the timer paces from now on.
     Verdict presented(int64_t when);
 
+    // Called at a retrace where nothing new was drawn, so nothing was presented. With the
+    // display's retrace, the present that did not happen counts as if it had, a period after
+    // the last one (or now, if that has passed), so the next deadline is a period on rather
+    // than at once; the interval to the next real present is not judged, as it is no retrace's.
+    void not_presented(int64_t now);
+
     // Called when presents stop for a while (the window minimised, the page's tab hidden) and
     // again when they start: the gap is no interval of the display's, and the timer takes over
     // meanwhile.
@@ -53,6 +59,8 @@ class PresentPacing {
     bool suspended_ = false;
     RetraceClock timer_;
     int64_t last_present_ = 0;
+    // Retraces have passed without a present since the last one.
+    bool skipped_ = false;
     int long_waits_ = 0;
     std::vector<int64_t> intervals_;
 };

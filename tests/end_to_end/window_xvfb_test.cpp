@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/frontends/window/frame_rate.h"
+#include "platform/frontends/window/session.h"
+#include "platform/frontends/window/stretch.h"
 #include "platform/frontends/window/window.h"
 #include "support/window_on_xvfb.h"
 
@@ -177,6 +179,9 @@ TEST_F(WindowOnXvfb, FullScreenCoversTheDisplayWithBarsBesideThePicture) {
     int height = 0;
     EXPECT_EQ(client_->size_of(window, height), 1000);
     EXPECT_EQ(height, 500);
+    // Where a window manager runs, it makes the window full screen because the window asks.
+    const std::vector<std::string> states = client_->states(window);
+    EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_FULLSCREEN"), states.end());
     Screenshot shot;
     ASSERT_TRUE(eventually([&] {
         shot = client_->capture_screen();
@@ -431,6 +436,154 @@ TEST_F(FrontEndOnXvfb, SharpScalingSmoothsOnlyWhatWholeFactorsLeave) {
     EXPECT_LE(blends[1].longest, 2);
     // Smoothing all the way from 200 to 720 rows blends nearly every one.
     EXPECT_GT(blends[2].rows, 600);
+}
+
+// What the screen should show of a picture drawn whole: the picture through its palette, scaled
+// into the 4:3 area of an output of this size as the window's own scaling does, bars black.
+Screenshot drawn_whole(const platform::Picture& picture, platform::ScaleMode scale, Size output) {
+    std::vector<uint32_t> converted(static_cast<size_t>(picture.width) * picture.height);
+    platform::window::convert_picture(picture, {0, 0, picture.width, picture.height},
+                                      converted.data(), picture.width * 4);
+    const Area area = platform::window::fit_four_by_three(output.width, output.height);
+    Screenshot shot;
+    shot.width = output.width;
+    shot.height = output.height;
+    shot.pixels.assign(static_cast<size_t>(output.width) * output.height, 0);
+    platform::window::Stretch(scale, area, picture.width, picture.height)
+        .draw(converted.data(), area,
+              shot.pixels.data() + static_cast<size_t>(area.y) * output.width + area.x,
+              output.width * 4);
+    for (uint32_t& pixel : shot.pixels) {
+        pixel &= 0xFFFFFF;
+    }
+    return shot;
+}
+
+// A fan of lines that turns a step a frame: the last frame's lines erased, this frame's drawn,
+// and now and then a colour changed, as the scenes do.
+void turn_fan(platform::Adapter& adapter, int step) {
+    const auto fan = [&](int at, int16_t colour) {
+        for (int line = 0; line < 6; ++line) {
+            adapter.set_draw_colour(colour != 0 ? static_cast<int16_t>(1 + line) : colour);
+            const int x = 100 + (at * 7 + line * 80) % 440;
+            adapter.move_to(static_cast<int16_t>(x), static_cast<int16_t>(40 + line * 9));
+            adapter.line_to(static_cast<int16_t>(640 - x), static_cast<int16_t>(420 - line * 5));
+        }
+    };
+    if (step > 0) {
+        fan(step - 1, 0);
+    }
+    fan(step, 1);
+    if (step % 7 == 3) {
+        adapter.set_palette(static_cast<int16_t>(1 + step % 6), 0x3F0000u | uint32_t(step) << 8);
+    }
+}
+
+TEST_F(FrontEndOnXvfb, PicturesDrawnWhereTheyChangedShowWhatTheWholeLastOneWould) {
+    struct Case {
+        const char* name;
+        bool fullscreen;
+        Size screen;
+        platform::ScaleMode scale;
+    };
+    const Case cases[] = {
+        {"full screen, bars beside, nearest", true, {1000, 500}, platform::ScaleMode::nearest},
+        {"window, smooth", false, {1280, 800}, platform::ScaleMode::smooth},
+        {"full screen, bars above and below, sharp", true, {700, 900}, platform::ScaleMode::sharp}};
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.name);
+        ASSERT_TRUE(start_server(sample.screen.width, sample.screen.height));
+        ASSERT_TRUE(open(sample.fullscreen ? platform::make_fullscreen_front_end()
+                                           : platform::make_window_front_end(),
+                         sample.scale));
+        platform::Adapter adapter(platform::AdapterKind::vga);
+        ASSERT_TRUE(adapter.select_mode(18));
+        front_end_->enter_graphics(adapter.picture());
+        for (int step = 0; step < 40; ++step) {
+            turn_fan(adapter, step);
+            frame(adapter.picture());
+            adapter.mark_shown();
+        }
+        const XWindow window = sample.fullscreen ? 0 : client_->find_program_window();
+        const Screenshot shot = window != 0 ? client_->capture(window) : client_->capture_screen();
+        const Size output = sample.fullscreen ? sample.screen : Size{960, 720};
+        const Screenshot expected = drawn_whole(adapter.picture(), sample.scale, output);
+        ASSERT_EQ(shot.width, expected.width);
+        ASSERT_EQ(shot.height, expected.height);
+        int wrong = 0;
+        for (size_t i = 0; i < shot.pixels.size(); ++i) {
+            wrong += shot.pixels[i] != expected.pixels[i] ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0) << "pixels unlike the whole picture's";
+        front_end_->leave_graphics();
+        front_end_.reset();
+        client_.reset();
+        server_.reset();
+    }
+}
+
+TEST_F(FrontEndOnXvfb, AnUnchangedPictureIsNotPresentedAgain) {
+    ASSERT_TRUE(start_server(1280, 800));
+    const std::string log = folder_ + "/presents.txt";
+    setenv("WIRESCAPE_PRESENT_LOG", log.c_str(), 1);
+    const bool opened = open(platform::make_window_front_end());
+    unsetenv("WIRESCAPE_PRESENT_LOG");
+    ASSERT_TRUE(opened);
+    MadePicture made(480);
+    front_end_->enter_graphics(made.picture);
+    // The window's first exposure may draw it again; after that the same picture stays.
+    for (int step = 0; step < 10; ++step) {
+        frame(made.picture);
+    }
+    const int64_t still_from = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
+    for (int step = 0; step < 20; ++step) {
+        frame(made.picture);
+    }
+    const int64_t changed_at = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
+    made.picture.serial = 2;
+    made.picture.colours[0] = platform::Rgb{0, 0, 255};
+    for (int step = 0; step < 5; ++step) {
+        frame(made.picture);
+    }
+    front_end_->leave_graphics();
+    std::vector<int64_t> moments;
+    std::istringstream lines(read_file(log));
+    for (int64_t moment = 0; lines >> moment;) {
+        moments.push_back(moment);
+    }
+    ASSERT_FALSE(moments.empty());
+    EXPECT_EQ(
+        std::count_if(moments.begin(), moments.end(),
+                      [&](int64_t moment) { return moment >= still_from && moment < changed_at; }),
+        0)
+        << "twenty frames of the same picture";
+    EXPECT_EQ(std::count_if(moments.begin(), moments.end(),
+                            [&](int64_t moment) { return moment >= changed_at; }),
+              1)
+        << "five frames of a changed picture";
+}
+
+TEST_F(WindowOnXvfb, ARendererThatDrawsOnTheCpuGivesWayToTheWindowsOwnPixels) {
+    ASSERT_TRUE(start_server(640, 480));
+    setenv("DISPLAY", server_->display().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    // SDL's own choice, its software renderer by name, and OpenGL by name: on Xvfb, Mesa's
+    // llvmpipe, which says it draws on the CPU.
+    for (const char* renderer : {"", "software", "opengl"}) {
+        SCOPED_TRACE(*renderer != '\0' ? renderer : "SDL's choice");
+        setenv("SDL_RENDER_DRIVER", renderer, 1);
+        platform::window::Session session;
+        std::string message;
+        ASSERT_TRUE(session.start(false, 0, message)) << message;
+        EXPECT_EQ(session.renderer(), nullptr);
+        EXPECT_NE(SDL_GetWindowSurface(session.window()), nullptr) << SDL_GetError();
+        session.stop();
+    }
+    unsetenv("SDL_RENDER_DRIVER");
 }
 
 // The figure the corner shows, read back by matching every figure's digits; -1 for none.

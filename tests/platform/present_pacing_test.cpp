@@ -122,6 +122,29 @@ TEST(PresentPacing, ATrialIsJudgedOnlyAtItsEnd) {
     EXPECT_TRUE(pacing.using_display_retrace());
 }
 
+TEST(PresentPacing, RetracesWithNothingToPresentKeepThePaceAndAreNoInterval) {
+    PresentPacing pacing(60);
+    pacing.try_display_retrace();
+    Verdict verdict = Verdict::unchanged;
+    int64_t last = present_for(pacing, start, period, 20, verdict);
+    // The picture stops changing: each retrace still waits its period, none is rushed.
+    for (int retrace = 1; retrace <= 50; ++retrace) {
+        const int64_t deadline = pacing.deadline(last + (retrace - 1) * period + 1000);
+        EXPECT_EQ(deadline, last + (retrace - 1) * period + period * 20 / 21) << retrace;
+        pacing.not_presented(deadline);
+    }
+    // A frame far too late: the next deadline is a period from then, not at once.
+    const int64_t late = last + 60 * period;
+    pacing.not_presented(late);
+    EXPECT_EQ(pacing.deadline(late), late + period * 20 / 21);
+    // Presents come again: the long gap neither counts as an interval nor as a stall, so it
+    // takes eleven more intervals (twelve presents) to finish the thirty of the trial.
+    last = present_for(pacing, late + period, period, 11, verdict);
+    EXPECT_EQ(verdict, Verdict::unchanged);
+    last = present_for(pacing, last + period, period, 1, verdict);
+    EXPECT_EQ(verdict, Verdict::keep_display_retrace);
+}
+
 TEST(PresentPacing, AHiddenWindowIsPacedByTheTimerAndItsGapIsNoInterval) {
     PresentPacing pacing(60);
     pacing.try_display_retrace();

@@ -21,10 +21,6 @@ std::ostream& operator<<(std::ostream& out, const Size& size) {
     return out << size.width << " x " << size.height;
 }
 
-std::ostream& operator<<(std::ostream& out, const RowBand& band) {
-    return out << band.count << " rows from " << band.first;
-}
-
 }  // namespace platform::window
 
 namespace {
@@ -106,7 +102,8 @@ TEST(SharpScaling, EnlargesByTheLargestWholeFactorsThatFit) {
 // picture, as a texture's may be.
 std::vector<uint32_t> converted(const platform::Picture& picture, int pitch_pixels) {
     std::vector<uint32_t> target(static_cast<size_t>(pitch_pixels) * picture.height, 0xDEADBEEF);
-    platform::window::convert_picture(picture, target.data(), pitch_pixels * 4, 0, picture.height);
+    platform::window::convert_picture(picture, {0, 0, picture.width, picture.height}, target.data(),
+                                      pitch_pixels * 4);
     return target;
 }
 
@@ -153,46 +150,22 @@ TEST(PictureConversion, ConvertsOddWidthsAndKeepsStrayBytesInsideThePalette) {
     }
 }
 
-TEST(PictureConversion, ABandOfRowsLandsAtTheStartOfItsTarget) {
+TEST(PictureConversion, ARectangleLandsAtTheStartOfItsTarget) {
     platform::Adapter adapter(platform::AdapterKind::cga);
     ASSERT_TRUE(adapter.select_mode(6));
     adapter.move_to(0, 7);
     adapter.line_to(639, 7);
-    std::vector<uint32_t> band(640 * 3, 0xDEADBEEF);
-    platform::window::convert_picture(adapter.picture(), band.data(), 640 * 4, 6, 2);
-    EXPECT_EQ(band[0], 0xFF000000u) << "row 6";
-    EXPECT_EQ(band[640 + 639], 0xFFFFFFFFu) << "row 7, the line";
-    EXPECT_EQ(band[2 * 640], 0xDEADBEEFu) << "only two rows were asked for";
-}
-
-TEST(ChangedRows, GivesTheBandOfRowsThatDifferFromTheLastPicture) {
-    platform::Adapter adapter(platform::AdapterKind::vga);
-    ASSERT_TRUE(adapter.select_mode(16));
-    platform::window::ChangedRows rows;
-    using platform::window::RowBand;
-    EXPECT_EQ(rows.update(adapter.picture()), (RowBand{0, 350})) << "nothing known yet";
-    EXPECT_EQ(rows.update(adapter.picture()).count, 0) << "nothing changed";
-
-    // Two short lines, rows 40 and 97: the band runs from the one to the other.
-    adapter.move_to(5, 40);
-    adapter.line_to(9, 40);
-    adapter.move_to(600, 97);
-    adapter.line_to(639, 97);
-    EXPECT_EQ(rows.update(adapter.picture()), (RowBand{40, 58}));
-    // Erasing the first line again: only its row differs from the picture just seen.
-    adapter.set_draw_colour(0);
-    adapter.move_to(5, 40);
-    adapter.line_to(9, 40);
-    EXPECT_EQ(rows.update(adapter.picture()), (RowBand{40, 1}));
-
-    // A colour changes every row; so does a new mode; forgetting brings the whole back too.
-    adapter.set_palette(3, 0x3F);
-    EXPECT_EQ(rows.update(adapter.picture()), (RowBand{0, 350}));
-    ASSERT_TRUE(adapter.select_mode(18));
-    EXPECT_EQ(rows.update(adapter.picture()), (RowBand{0, 480}));
-    rows.forget();
-    EXPECT_EQ(rows.update(adapter.picture()), (RowBand{0, 480}));
-    EXPECT_EQ(rows.update(adapter.picture()).count, 0);
+    adapter.move_to(101, 0);
+    adapter.line_to(101, 199);
+    // Three columns from an odd one, as a changed rectangle may start and end anywhere.
+    std::vector<uint32_t> rect(4 * 2, 0xDEADBEEF);
+    platform::window::convert_picture(adapter.picture(), {99, 6, 3, 2}, rect.data(), 4 * 4);
+    const uint32_t black = 0xFF000000u, white = 0xFFFFFFFFu, untouched = 0xDEADBEEFu;
+    const uint32_t expected[8] = {black, black, white, untouched,   // row 6: the upright line
+                                  white, white, white, untouched};  // row 7: the level one
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(rect[i], expected[i]) << "pixel " << i;
+    }
 }
 
 }  // namespace

@@ -176,7 +176,8 @@ class WindowOnXvfb : public ::testing::Test {
 };
 
 // A picture of a given height: background (index 0) red, a white block at the top left that
-// would show any mirroring, and a palette the test may change.
+// would show any mirroring, and a palette the test may change. Whatever the test changes, the
+// picture says all of it may have changed, as the adapter says after a change of mode.
 struct MadePicture {
     explicit MadePicture(int height) : pixels(static_cast<size_t>(640) * height, 0) {
         picture.mode = height == 480 ? 18 : height == 350 ? 16 : 6;
@@ -186,6 +187,7 @@ struct MadePicture {
         picture.colours[0] = platform::Rgb{255, 0, 0};
         picture.colours[1] = platform::Rgb{255, 255, 255};
         picture.serial = 1;
+        picture.changes.whole = true;
         for (int y = 10; y < 40; ++y) {
             for (int x = 20; x < 80; ++x) {
                 pixels[static_cast<size_t>(y) * 640 + x] = 1;

@@ -66,6 +66,8 @@ struct XClient::Library {
     decltype(&XInternAtom) intern_atom = nullptr;
     decltype(&XSendEvent) send_event = nullptr;
     decltype(&XSetErrorHandler) set_error_handler = nullptr;
+    decltype(&XGetWindowProperty) get_property = nullptr;
+    decltype(&XGetAtomName) atom_name = nullptr;
 };
 
 namespace {
@@ -99,6 +101,8 @@ XClient::XClient(const std::string& display_name) : library_(std::make_unique<Li
     x.load(x.intern_atom, "XInternAtom");
     x.load(x.send_event, "XSendEvent");
     x.load(x.set_error_handler, "XSetErrorHandler");
+    x.load(x.get_property, "XGetWindowProperty");
+    x.load(x.atom_name, "XGetAtomName");
     if (x.open_display != nullptr) {
         display_ = x.open_display(display_name.c_str());
     }
@@ -144,6 +148,29 @@ bool XClient::exists(XWindow window) {
     const bool answered = library_->get_attributes(as_display(display_), window, &attributes) != 0;
     library_->sync(as_display(display_), False);
     return answered;
+}
+
+std::vector<std::string> XClient::states(XWindow window) {
+    Library& x = *library_;
+    Display* display = as_display(display_);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::vector<std::string> names;
+    if (x.get_property(display, window, x.intern_atom(display, "_NET_WM_STATE", False), 0, 64,
+                       False, AnyPropertyType, &type, &format, &count, &left, &data) == Success &&
+        data != nullptr) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; format == 32 && i < count; ++i) {
+            if (char* name = x.atom_name(display, atoms[i]); name != nullptr) {
+                names.emplace_back(name);
+                x.free(name);
+            }
+        }
+        x.free(data);
+    }
+    return names;
 }
 
 bool XClient::viewable(XWindow window) {

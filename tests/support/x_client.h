@@ -46,6 +46,8 @@ class XClient {
     XWindow find_program_window() { return find_window("wirescape"); }
 
     bool exists(XWindow window);
+    // The names of the states the window asks its window manager for (_NET_WM_STATE).
+    std::vector<std::string> states(XWindow window);
     bool viewable(XWindow window);
     // The window's width; its height into height.
     int size_of(XWindow window, int& height);

@@ -30,14 +30,13 @@ Size sharp_intermediate(const Area& area, int picture_width, int picture_height)
     return Size{picture_width * across, picture_height * down};
 }
 
-void convert_picture(const Picture& picture, uint32_t* target, int pitch, int first_row,
-                     int row_count) {
+void convert_picture(const Picture& picture, const PixelRect& rect, uint32_t* target, int pitch) {
     std::array<uint32_t, palette_size> shown{};
     for (int index = 0; index < palette_size; ++index) {
         shown[index] = argb(picture.colours[index]);
     }
     // Two pixels a look-up, from a table of every pair of entries, which halves the work of
-    // the one pass that runs over every pixel of every picture.
+    // the pass over every changed pixel.
     std::array<uint64_t, palette_size * palette_size> pairs{};
     for (int first = 0; first < palette_size; ++first) {
         for (int second = 0; second < palette_size; ++second) {
@@ -47,49 +46,20 @@ void convert_picture(const Picture& picture, uint32_t* target, int pitch, int fi
     }
     // The masks keep a stray byte inside the palette rather than outside the tables.
     constexpr uint8_t mask = palette_size - 1;
-    for (int y = 0; y < row_count; ++y) {
-        const uint8_t* source = picture.pixels + static_cast<size_t>(first_row + y) * picture.width;
+    for (int y = 0; y < rect.height; ++y) {
+        const uint8_t* source =
+            picture.pixels + static_cast<size_t>(rect.y + y) * picture.width + rect.x;
         uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target) +
                                                     static_cast<size_t>(y) * pitch);
         int x = 0;
-        for (; x + 1 < picture.width; x += 2) {
+        for (; x + 1 < rect.width; x += 2) {
             const uint64_t both = pairs[(source[x] & mask) | (source[x + 1] & mask) << 4];
             std::memcpy(row + x, &both, sizeof both);
         }
-        if (x < picture.width) {
+        if (x < rect.width) {
             row[x] = shown[source[x] & mask];
         }
     }
-}
-
-RowBand ChangedRows::update(const Picture& picture) {
-    const size_t size = static_cast<size_t>(picture.width) * std::max(picture.height, 0);
-    RowBand band{0, picture.height};
-    if (known_ && picture.width == width_ && picture.height == height_ &&
-        picture.colours == colours_) {
-        int first = 0, last = picture.height - 1;
-        const auto row = [&](const uint8_t* pixels, int y) {
-            return pixels + static_cast<size_t>(y) * picture.width;
-        };
-        while (first <= last && std::memcmp(row(picture.pixels, first), row(pixels_.data(), first),
-                                            picture.width) == 0) {
-            ++first;
-        }
-        while (last >= first && std::memcmp(row(picture.pixels, last), row(pixels_.data(), last),
-                                            picture.width) == 0) {
-            --last;
-        }
-        band = RowBand{first, last - first + 1};
-        std::memcpy(pixels_.data() + static_cast<size_t>(first) * picture.width,
-                    row(picture.pixels, first), static_cast<size_t>(band.count) * picture.width);
-        return band;
-    }
-    known_ = true;
-    width_ = picture.width;
-    height_ = picture.height;
-    colours_ = picture.colours;
-    pixels_.assign(picture.pixels, picture.pixels + size);
-    return band;
 }
 
 }  // namespace platform::window

@@ -3,9 +3,7 @@
 // to, and the indexed framebuffer seen through the palette as 32-bit ARGB.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <vector>
 
 #include "platform/adapter.h"
 
@@ -38,34 +36,9 @@ constexpr uint32_t argb(Rgb colour) {
     return 0xFF000000u | uint32_t{colour.red} << 16 | uint32_t{colour.green} << 8 | colour.blue;
 }
 
-// Called at every shown picture whose serial has changed: writes row_count rows of the picture
-// from first_row on, picture.width ARGB pixels each, into target (where first_row goes), rows
-// pitch bytes apart, each framebuffer index looked up in the picture's colours as they are now.
-void convert_picture(const Picture& picture, uint32_t* target, int pitch, int first_row,
-                     int row_count);
-
-// Rows first to first + count - 1.
-struct RowBand {
-    int first, count;
-    friend bool operator==(const RowBand&, const RowBand&) = default;
-};
-
-// Which rows of a picture need converting again: a wireframe changes only some rows from one
-// picture to the next, unless its colours change, and then every row does.
-class ChangedRows {
-  public:
-    // Called with every picture about to be converted; remembers it for the next call. The
-    // band from the first row that differs from the last picture to the last such row, all of
-    // them after a change of colours or size, or after forget(); none when nothing differs.
-    RowBand update(const Picture& picture);
-    // Called when what was converted is lost (a new texture): the next band is the whole.
-    void forget() { known_ = false; }
-
-  private:
-    bool known_ = false;
-    int width_ = 0, height_ = 0;
-    std::array<Rgb, palette_size> colours_{};
-    std::vector<uint8_t> pixels_;
-};
+// Called for each rectangle of a shown picture that may have changed: writes its pixels as ARGB
+// into target, where the rectangle's top left corner goes, rows pitch bytes apart, each
+// framebuffer index looked up in the picture's colours as they are now.
+void convert_picture(const Picture& picture, const PixelRect& rect, uint32_t* target, int pitch);
 
 }  // namespace platform::window

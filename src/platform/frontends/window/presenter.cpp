@@ -3,16 +3,89 @@
 #include <vector>
 
 #include "platform/frontends/window/frame_rate.h"
+#include "platform/frontends/window/picture.h"
 
 namespace platform::window {
 
-void Presenter::prepare(SDL_Renderer* renderer, SDL_Window* window, int height) {
-    renderer_ = renderer;
-    window_ = window;
-    converted_ = false;
-    if (renderer_ == nullptr || height == texture_height_ || height <= 0) {
-        return;
+bool Presenter::update(const Picture& picture) {
+    if (picture.height <= 0 || picture.pixels == nullptr) {
+        return false;
     }
+    PictureChanges changes = picture.changes;
+    if (!known_ || picture.height != height_) {
+        changes = PictureChanges{};
+        changes.whole = true;
+    } else if (picture.serial == serial_) {
+        return false;
+    }
+    serial_ = picture.serial;
+    if (changes.none()) {
+        // The serial moved without a pixel changing, as when a palette entry changes that no
+        // pixel shows.
+        return false;
+    }
+    known_ = take(picture, changes);
+    height_ = picture.height;
+    return known_;
+}
+
+namespace {
+
+// The picture in a texture of a renderer on a GPU, which stretches it over the window at every
+// draw; only the changed rectangles of the texture are written.
+class RendererPresenter final : public Presenter {
+  public:
+    RendererPresenter(ScaleMode scale, SDL_Renderer* renderer, SDL_Window* window)
+        : scale_(scale), renderer_(renderer), window_(window) {}
+
+    void redraw_all() override {}
+
+    void draw(int frame_rate) override;
+
+    void present() override {
+        if (renderer_ != nullptr) {
+            SDL_RenderPresent(renderer_);
+        }
+    }
+
+    void release() override {
+        if (sharp_texture_ != nullptr) {
+            SDL_DestroyTexture(sharp_texture_);
+        }
+        if (picture_texture_ != nullptr) {
+            SDL_DestroyTexture(picture_texture_);
+        }
+        abandon();
+    }
+
+    void abandon() override {
+        sharp_texture_ = picture_texture_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+        texture_height_ = 0;
+        sharp_size_ = Size{0, 0};
+    }
+
+  protected:
+    bool take(const Picture& picture, const PictureChanges& changes) override;
+
+  private:
+    bool make_texture(int height);
+    SDL_Texture* sharpened(const Area& area);
+    void draw_frame_rate(int frame_rate, int output_height);
+    uint32_t texture_format() const;
+
+    const ScaleMode scale_;
+    SDL_Renderer* renderer_;
+    SDL_Window* window_;
+    SDL_Texture* picture_texture_ = nullptr;
+    SDL_Texture* sharp_texture_ = nullptr;
+    Size sharp_size_{0, 0};
+    // The height of the pictures the texture holds; 0 before it holds one.
+    int texture_height_ = 0;
+};
+
+bool RendererPresenter::make_texture(int height) {
     if (picture_texture_ != nullptr) {
         SDL_DestroyTexture(picture_texture_);
     }
@@ -23,45 +96,34 @@ void Presenter::prepare(SDL_Renderer* renderer, SDL_Window* window, int height) 
         SDL_SetTextureBlendMode(picture_texture_, SDL_BLENDMODE_NONE);
     }
     sharp_size_ = Size{0, 0};
+    return picture_texture_ != nullptr;
 }
 
-bool Presenter::convert(const Picture& picture) {
-    if (renderer_ == nullptr || picture.height <= 0 || picture.pixels == nullptr) {
+bool RendererPresenter::take(const Picture& picture, const PictureChanges& changes) {
+    if (renderer_ == nullptr ||
+        (picture.height != texture_height_ && !make_texture(picture.height))) {
         return false;
     }
-    if (picture.height != texture_height_) {
-        prepare(renderer_, window_, picture.height);
-    }
-    if (picture_texture_ == nullptr) {
-        return false;
-    }
-    if (converted_ && picture.serial == converted_serial_) {
-        return true;
-    }
-    if (!converted_) {
-        changed_rows_.forget();
-    }
-    // Only the rows that changed are converted and handed to the renderer; the rest of the
-    // texture still holds them from the last picture.
-    const RowBand band = changed_rows_.update(picture);
-    if (band.count > 0) {
-        const SDL_Rect rows{0, band.first, picture.width, band.count};
+    // Only the rectangles that changed are converted and handed to the renderer; the rest of
+    // the texture still holds them from the last picture.
+    const PixelRect whole{0, 0, picture.width, picture.height};
+    const int count = changes.whole ? 1 : changes.count;
+    for (int index = 0; index < count; ++index) {
+        const PixelRect& rect = changes.whole ? whole : changes.rects[index];
+        const SDL_Rect area{rect.x, rect.y, rect.width, rect.height};
         void* pixels = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(picture_texture_, &rows, &pixels, &pitch) != 0) {
-            changed_rows_.forget();
+        if (SDL_LockTexture(picture_texture_, &area, &pixels, &pitch) != 0) {
             return false;
         }
-        convert_picture(picture, static_cast<uint32_t*>(pixels), pitch, band.first, band.count);
+        convert_picture(picture, rect, static_cast<uint32_t*>(pixels), pitch);
         SDL_UnlockTexture(picture_texture_);
     }
-    converted_ = true;
-    converted_serial_ = picture.serial;
     return true;
 }
 
-void Presenter::render(int frame_rate) {
-    if (renderer_ == nullptr || picture_texture_ == nullptr || !converted_) {
+void RendererPresenter::draw(int frame_rate) {
+    if (renderer_ == nullptr || picture_texture_ == nullptr) {
         return;
     }
     int width = 0, height = 0;
@@ -100,7 +162,7 @@ void Presenter::render(int frame_rate) {
 // texture that is then smoothed the rest of the way. The picture's own texture where the whole
 // factors leave nothing to smooth, where there are none (then it is only smoothed), or where the
 // renderer cannot draw into textures.
-SDL_Texture* Presenter::sharpened(const Area& area) {
+SDL_Texture* RendererPresenter::sharpened(const Area& area) {
     const Size size = sharp_intermediate(area, screen_width, texture_height_);
     const bool whole = size.width == area.width && size.height == area.height;
     const bool unenlarged = size.width == screen_width && size.height == texture_height_;
@@ -129,7 +191,7 @@ SDL_Texture* Presenter::sharpened(const Area& area) {
     return sharp_texture_;
 }
 
-void Presenter::draw_frame_rate(int frame_rate, int output_height) {
+void RendererPresenter::draw_frame_rate(int frame_rate, int output_height) {
     const FrameRateLayout layout = frame_rate_layout(frame_rate, output_height);
     const auto rectangle = [](const Area& area) {
         return SDL_Rect{area.x, area.y, area.width, area.height};
@@ -146,29 +208,17 @@ void Presenter::draw_frame_rate(int frame_rate, int output_height) {
 }
 
 // 32-bit ARGB; where the window's own pixels have the same layout but no alpha, that layout, so
-// the software renderer copies rather than converts every pixel of the picture.
-uint32_t Presenter::texture_format() const {
+// a renderer that copies need not convert every pixel of the picture.
+uint32_t RendererPresenter::texture_format() const {
     return SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888
                                                                        : SDL_PIXELFORMAT_ARGB8888;
 }
 
-void Presenter::release() {
-    if (sharp_texture_ != nullptr) {
-        SDL_DestroyTexture(sharp_texture_);
-    }
-    if (picture_texture_ != nullptr) {
-        SDL_DestroyTexture(picture_texture_);
-    }
-    abandon();
-}
+}  // namespace
 
-void Presenter::abandon() {
-    sharp_texture_ = picture_texture_ = nullptr;
-    renderer_ = nullptr;
-    window_ = nullptr;
-    texture_height_ = 0;
-    sharp_size_ = Size{0, 0};
-    converted_ = false;
+std::unique_ptr<Presenter> make_renderer_presenter(ScaleMode scale, SDL_Renderer* renderer,
+                                                   SDL_Window* window) {
+    return std::make_unique<RendererPresenter>(scale, renderer, window);
 }
 
 }  // namespace platform::window

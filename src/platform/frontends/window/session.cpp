@@ -5,6 +5,7 @@
 
 #include "platform/frontends/window/foreign_window.h"
 #include "platform/frontends/window/window.h"
+#include "platform/frontends/window/x_display.h"
 
 namespace platform::window {
 
@@ -50,13 +51,34 @@ std::string named_desktop() {
     return "";
 }
 
+// Whether the renderer draws on the CPU: SDL's software one, or one of its OpenGL ones on an
+// OpenGL that does, as its own name for itself says. Its context is current once it is made.
+bool renderer_draws_on_cpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) {
+        return false;
+    }
+    if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+        return true;
+    }
+    if (SDL_strncmp(info.name, "opengl", 6) != 0) {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int gl_renderer = 0x1F01;
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get_string != nullptr ? get_string(gl_renderer) : nullptr;
+    return name != nullptr && software_opengl(reinterpret_cast<const char*>(name));
+}
+
 // SDL's handlers would turn INT and TERM into a quit event; the platform's own handlers serve
 // them instead, so that every signal ends the run the same way.
 void prepare_sdl() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_APP_NAME, "wirescape");
-    // Where the software renderer draws, it puts its pictures on the screen itself too, rather
-    // than through an OpenGL texture that a software OpenGL would cost far more to draw.
+    // The window's own pixels go to the screen as they are (shared memory, on X), rather than
+    // through an OpenGL texture SDL would put under them, which a software OpenGL would cost
+    // far more to draw.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
@@ -87,10 +109,8 @@ bool Session::start(bool fullscreen, uint64_t foreign_window, std::string& messa
         if (!x11_window_exists(foreign_, message)) {
             return false;
         }
-        // Only X has windows with ids, and only the software renderer draws into a window
-        // whatever its visual. A screen-saver daemon blanks the screen itself.
+        // Only X has windows with ids. A screen-saver daemon blanks the screen itself.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     }
     const std::string drivers = desktop_drivers();
@@ -132,8 +152,11 @@ bool Session::create_window(std::string& message) {
         uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
         SDL_Rect place{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, default_window_width,
                        default_window_height};
+        // On X a full-screen window asks for full screen itself (x_display.h): SDL's own way
+        // holds the first picture back a tenth of a second where no window manager answers.
+        const bool on_x = SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
         if (fullscreen_) {
-            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            flags |= on_x ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_FULLSCREEN_DESKTOP;
             // Made as large as the display and where it is, so the picture covers it even
             // where no window manager is there to make a window full screen.
             if (SDL_GetDisplayBounds(pointer_display(), &place) != 0) {
@@ -142,15 +165,38 @@ bool Session::create_window(std::string& message) {
             }
         }
         window_ = SDL_CreateWindow("wirescape", place.x, place.y, place.w, place.h, flags);
+        if (window_ != nullptr && fullscreen_ && on_x) {
+            ask_for_full_screen(window_);
+        }
     }
     if (window_ == nullptr) {
         message = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
+    return choose_renderer(message);
+}
+
+// Pictures go through a renderer only where a GPU draws them. Elsewhere the presenter draws into
+// the window's own pixels, which costs what changed: SDL's software renderer stretches the whole
+// window at every picture, and an OpenGL that runs on the CPU costs more still. Whether a GPU
+// draws is what the renderer says of itself, once made; where the X server offers no direct
+// rendering none can, and SDL's choice is not made at all, which spares the first picture the
+// loading of an OpenGL driver.
+bool Session::choose_renderer(std::string& message) {
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool sdl_chooses = named == nullptr || *named == '\0';
+    if (foreign_ != 0 || (!sdl_chooses && SDL_strcasecmp(named, "software") == 0) ||
+        (sdl_chooses && !x_direct_rendering_offered(window_))) {
+        return true;
+    }
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) {
         message = std::string("cannot draw in the window: ") + SDL_GetError();
         return false;
+    }
+    if (renderer_draws_on_cpu(renderer_)) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
     }
     return true;
 }
@@ -188,6 +234,24 @@ void Session::abandon() {
     started_ = false;
     renderer_ = nullptr;
     window_ = nullptr;
+}
+
+bool software_opengl(const char* renderer_name) {
+    // Mesa's three, Google's, and what Windows (under WSL too) and macOS fall back to.
+    static const char* const on_the_cpu[] = {"llvmpipe",    "softpipe",
+                                             "swrast",      "software rasterizer",
+                                             "swiftshader", "basic render driver",
+                                             "gdi generic", "apple software renderer"};
+    std::string name = renderer_name != nullptr ? renderer_name : "";
+    for (char& letter : name) {
+        letter = static_cast<char>(SDL_tolower(static_cast<unsigned char>(letter)));
+    }
+    for (const char* part : on_the_cpu) {
+        if (name.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace platform::window

@@ -1,6 +1,7 @@
 // The window front-end's SDL session: which of SDL's video drivers may start (only those of the
-// desktops the environment names), SDL's video itself, and the window with its renderer: a
-// window of our own, full screen or not, or an X window someone else made.
+// desktops the environment names), SDL's video itself, and the window: one of our own, full
+// screen or not, or an X window someone else made; with one of SDL's renderers where a GPU
+// draws for it, and without one, drawn in its own pixels, where only the CPU would.
 #pragma once
 
 #include <SDL.h>
@@ -17,10 +18,10 @@ class Session {
     Session& operator=(const Session&) = delete;
 
     // Called by the front-end's open(), and by enter_graphics() after a leave_graphics():
-    // starts SDL's video on the desktop the environment names and makes the window, hidden, with
-    // its renderer; foreign_window, when not 0, is the X window drawn into instead. False, with
-    // a one-line message, when the desktop does not answer or answers only through one of SDL's
-    // stand-ins that show nothing; SDL is stopped again then.
+    // starts SDL's video on the desktop the environment names and makes the window, hidden,
+    // with a renderer where one draws on a GPU; foreign_window, when not 0, is the X window
+    // drawn into instead. False, with a one-line message, when the desktop does not answer or
+    // answers only through one of SDL's stand-ins that show nothing; SDL is stopped again then.
     bool start(bool fullscreen, uint64_t foreign_window, std::string& message);
 
     // Called when the graphics mode is given back: destroys the renderer and the window (a
@@ -37,11 +38,13 @@ class Session {
 
     bool started() const { return started_; }
     SDL_Window* window() const { return window_; }
+    // nullptr where the window is drawn in its own pixels.
     SDL_Renderer* renderer() const { return renderer_; }
     bool foreign() const { return foreign_ != 0; }
 
   private:
     bool create_window(std::string& message);
+    bool choose_renderer(std::string& message);
 
     bool started_ = false;
     bool fullscreen_ = false;
@@ -49,5 +52,10 @@ class Session {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
 };
+
+// Whether an OpenGL that names itself so (its GL_RENDERER string) draws on the CPU: Mesa's
+// llvmpipe, softpipe and swrast, and the other software rasterizers that virtual machines and
+// remote desktops have.
+bool software_opengl(const char* renderer_name);
 
 }  // namespace platform::window

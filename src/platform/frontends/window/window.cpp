@@ -82,7 +82,7 @@ class WindowFrontEnd final : public FrontEnd {
 
     bool open(const Options& options, std::string& message) override {
         fps_ = options.fps;
-        presenter_.emplace(options.scale);
+        scale_ = options.scale;
         if (options.show_frame_rate) {
             frame_rate_.emplace();
         }
@@ -96,7 +96,7 @@ class WindowFrontEnd final : public FrontEnd {
         return start_video(message);
     }
 
-    void enter_graphics(const Picture& picture) override {
+    void enter_graphics(const Picture&) override {
         if (life_ == Life::not_started) {
             // The desktop answered at start-up; that it no longer does is the run's end.
             std::string message;
@@ -110,7 +110,7 @@ class WindowFrontEnd final : public FrontEnd {
             session_.show();
             offer_display_retrace();
         }
-        presenter_->prepare(session_.renderer(), session_.window(), picture.height);
+        presenter_->prepare();
     }
 
     void leave_graphics() override {
@@ -128,18 +128,27 @@ class WindowFrontEnd final : public FrontEnd {
         life_ = Life::not_started;
         write_present_log();
         presenter_->release();
+        presenter_.reset();
         session_.stop();
-        pending_ = false;
+        pending_ = undrawn_ = redraw_ = false;
+        figure_drawn_ = -1;
     }
 
+    // Every picture counts towards the frame rate, but only one that changed, or a new figure,
+    // is drawn; an unchanged picture costs neither a copy nor a present.
     void show(const Picture& picture) override {
-        if (life_ != Life::shown || !presenter_->convert(picture)) {
+        if (life_ != Life::shown) {
             return;
         }
-        if (!hidden_) {
-            render();
+        if (frame_rate_) {
+            frame_rate_->picture_drawn(host::monotonic_nanoseconds());
         }
-        pending_ = true;
+        if (presenter_->update(picture) || figure_changed()) {
+            undrawn_ = true;
+        }
+        if (!hidden_ && (undrawn_ || redraw_)) {
+            draw();
+        }
     }
 
     bool wait_for_retrace() override {
@@ -170,12 +179,12 @@ class WindowFrontEnd final : public FrontEnd {
             }
             // Nothing new is shown while a key is awaited, but the frame rate still changes.
             if (frame_rate_ && frame_rate_->due(host::monotonic_nanoseconds())) {
-                redraw_ = true;
+                frame_rate_->picture_drawn(host::monotonic_nanoseconds());
+                undrawn_ = undrawn_ || figure_changed();
             }
-            if ((pending_ || redraw_) && !hidden_) {
-                if (redraw_) {
-                    render();
-                    pending_ = true;
+            if ((pending_ || undrawn_ || redraw_) && !hidden_) {
+                if (undrawn_ || redraw_) {
+                    draw();
                 }
                 if (!present_at_retrace()) {
                     return false;
@@ -198,7 +207,9 @@ class WindowFrontEnd final : public FrontEnd {
     void lose_display() {
         life_ = Life::lost;
         pending_ = false;
-        presenter_->abandon();
+        if (presenter_) {
+            presenter_->abandon();
+        }
         session_.abandon();
     }
 
@@ -214,6 +225,10 @@ class WindowFrontEnd final : public FrontEnd {
             return false;
         }
         window::watch_x_window(session_.window());
+        presenter_ =
+            session_.renderer() != nullptr
+                ? window::make_renderer_presenter(scale_, session_.renderer(), session_.window())
+                : window::make_surface_presenter(scale_, session_.window());
         life_ = Life::started;
         return true;
     }
@@ -239,7 +254,8 @@ class WindowFrontEnd final : public FrontEnd {
     void offer_display_retrace() {
         pacing_.emplace(fps_);
         SDL_RendererInfo info;
-        if (SDL_GetRendererInfo(session_.renderer(), &info) != 0 ||
+        if (session_.renderer() == nullptr ||
+            SDL_GetRendererInfo(session_.renderer(), &info) != 0 ||
             (info.flags & SDL_RENDERER_ACCELERATED) == 0) {
             return;
         }
@@ -257,14 +273,20 @@ class WindowFrontEnd final : public FrontEnd {
         }
     }
 
-    void render() {
-        redraw_ = false;
-        int frame_rate = -1;
-        if (frame_rate_) {
-            frame_rate_->picture_drawn(host::monotonic_nanoseconds());
-            frame_rate = frame_rate_->per_second();
+    // Whether the frame rate has a figure other than the one last drawn.
+    bool figure_changed() const {
+        return frame_rate_ && frame_rate_->per_second() != figure_drawn_;
+    }
+
+    // Draws what changed, all of it after an exposure, ready for the next present.
+    void draw() {
+        if (redraw_) {
+            presenter_->redraw_all();
         }
-        presenter_->render(frame_rate);
+        figure_drawn_ = frame_rate_ ? frame_rate_->per_second() : -1;
+        presenter_->draw(figure_drawn_);
+        redraw_ = undrawn_ = false;
+        pending_ = true;
     }
 
     // Waits for the next retrace and presents the picture drawn since the last one, if any.
@@ -276,15 +298,18 @@ class WindowFrontEnd final : public FrontEnd {
         if (!sleep_until(pacing_->deadline(host::monotonic_nanoseconds()))) {
             return false;
         }
-        if (pending_ && !hidden_ && session_.renderer() != nullptr) {
-            SDL_RenderPresent(session_.renderer());
+        if (pending_ && !hidden_ && presenter_) {
+            presenter_->present();
             const int64_t presented = host::monotonic_nanoseconds();
             if (!present_log_path_.empty()) {
                 present_log_.push_back(presented);
             }
-            if (pacing_->presented(presented) == PresentPacing::Verdict::stop_display_retrace) {
+            if (pacing_->presented(presented) == PresentPacing::Verdict::stop_display_retrace &&
+                session_.renderer() != nullptr) {
                 SDL_RenderSetVSync(session_.renderer(), 0);
             }
+        } else {
+            pacing_->not_presented(host::monotonic_nanoseconds());
         }
         pending_ = false;
         return true;
@@ -357,13 +382,18 @@ class WindowFrontEnd final : public FrontEnd {
     int fps_ = 60;
     uint64_t foreign_ = 0;
     Life life_ = Life::not_started;
+    ScaleMode scale_ = ScaleMode::nearest;
     window::Session session_;
-    // Made by open(), which knows the scaling asked for.
-    std::optional<window::Presenter> presenter_;
+    // Made with the session, for the window it made.
+    std::unique_ptr<window::Presenter> presenter_;
     // A picture has been drawn since the last present.
     bool pending_ = false;
-    // The window was exposed or resized: the picture must be drawn again.
+    // A picture or a frame-rate figure has come that is not drawn yet (the window is hidden).
+    bool undrawn_ = false;
+    // The window was exposed or resized: the picture must be drawn again, all of it.
     bool redraw_ = false;
+    // The frame-rate figure last drawn, -1 for none.
+    int figure_drawn_ = -1;
     bool hidden_ = false;
     // A closed window's one key has gone into the buffer.
     bool closing_key_pushed_ = false;

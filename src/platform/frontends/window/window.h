@@ -2,7 +2,8 @@
 // window someone else made (a screen saver's), through SDL2.
 //
 // The picture always fills a 4:3 area, as the original monitor showed every mode, with black
-// bars where the window has another shape; --scale says how it is enlarged. Pictures are
+// bars where the window has another shape; --scale says how it is enlarged. A picture is drawn
+// only where it changed, and not at all when it did not (presenter.h). Pictures are
 // presented at the emulated display's retrace, --fps times a second on the monotonic clock, or
 // at the desktop's own retrace where that is measured to come at the same pace. Keys become BIOS
 // codes; closing the window ends the program as a key does, and so does its end at another

@@ -1,0 +1,70 @@
+// The window's own scaling, for where no GPU draws: the picture enlarged (or shrunk) into the
+// 4:3 area exactly as SDL's software renderer scaled it, but a rectangle at a time, so that a
+// picture costs what changed in it rather than the whole window.
+//
+// Every output column samples the picture at the columns and weight SDL's software stretch gives
+// it (and every output row likewise), and blends them with its rounding, so each pixel comes out
+// as it did when the renderer stretched the whole picture: nearest copies pixels, smooth blends
+// the two neighbours, sharp copies to a whole multiple first and blends only from there.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/frontends/window/picture.h"
+#include "platform/options.h"
+#include "platform/picture.h"
+
+namespace platform::window {
+
+// What one output column (or row) shows: the source columns first and second, blended with
+// second weighing weight 128ths. Where only one counts, both are it and weight is 0.
+struct Tap {
+    int16_t first, second;
+    uint8_t weight;
+    friend bool operator==(const Tap&, const Tap&) = default;
+};
+
+// Called when the area or the picture's size changes: the taps of the output_size pixels that
+// show source_size pixels, one list a direction.
+std::vector<Tap> nearest_taps(int source_size, int output_size);
+std::vector<Tap> smooth_taps(int source_size, int output_size);
+// Sharp: copied to intermediate_size without blending, then blended to output_size.
+std::vector<Tap> sharp_taps(int source_size, int intermediate_size, int output_size);
+
+class Stretch {
+  public:
+    // The picture, picture_width x picture_height, into area of the output, as scale says.
+    Stretch(ScaleMode scale, const Area& area, int picture_width, int picture_height);
+    Stretch() = default;
+
+    const Area& area() const { return area_; }
+
+    // Called with each rectangle of the picture that changed: the output pixels, in output
+    // coordinates, that show anything of it. Empty (width 0) when none does.
+    Area reach(const PixelRect& changed) const;
+
+    // Called for each reached rectangle: writes the output pixels of region, which lies inside
+    // the area, from the picture as 32-bit pixels, picture_width a row, into target, where the
+    // region's top left corner goes, rows target_pitch bytes apart.
+    void draw(const uint32_t* picture, const Area& region, uint32_t* target,
+              int target_pitch) const;
+
+    // A pixel's four channels as two pairs, each channel in a 32-bit lane of its own, so one
+    // multiplication weighs two channels and nothing carries from one into the other.
+    struct Lanes {
+        uint64_t blue_red, green_alpha;
+    };
+
+  private:
+    Area area_{0, 0, 0, 0};
+    int picture_width_ = 0;
+    // Whether any tap blends; nearest scaling only copies.
+    bool blends_ = false;
+    std::vector<Tap> columns_, rows_;
+    // One output row's source rows blended, a source column at a time: the columns are blended
+    // from these. Kept between draws so as not to be made for each.
+    mutable std::vector<Lanes> blended_rows_;
+};
+
+}  // namespace platform::window

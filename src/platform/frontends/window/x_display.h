@@ -1,0 +1,23 @@
+// What the window front-end asks of the X server itself, on SDL's own connection, where SDL
+// does not ask it the way this program needs.
+#pragma once
+
+#include <SDL_video.h>
+
+namespace platform::window {
+
+// Called for a full-screen window of our own on X, made borderless over the whole display and
+// not yet shown: asks the window manager, as its window-state convention says to ask before a
+// window is mapped, to show it full screen. SDL's own full screen asks only after mapping and
+// then waits a tenth of a second for the window manager to answer, on the way in and again on
+// the way out; where no window manager answers (a bare X server, a kiosk) that is a tenth of a
+// second the first picture waits. False where the window is not an X window.
+bool ask_for_full_screen(SDL_Window* window);
+
+// Called before a renderer is made for a window of SDL's own choosing: whether the X server
+// offers its clients direct rendering, through which alone a GPU draws for them (DRI3, DRI2,
+// or NVIDIA's own). Without it every OpenGL on this display runs on the CPU. True where the
+// window is not an X window: nothing is known of it then.
+bool x_direct_rendering_offered(SDL_Window* window);
+
+}  // namespace platform::window
