@@ -43,18 +43,17 @@ uint64_t spread(uint32_t pixel) {
 
 // One source row blended across to the output columns: each channel of each output pixel, in
 // 128ths, weighed as the column taps say but not yet shifted, as SDL's stretch blends before it
-// rounds, channel by channel from the lowest. spread holds room for the source columns.
+// rounds, channel by channel from the lowest. spread_row has room for the source columns read.
 void blend_columns(const uint32_t* source, const Tap* columns, int width, uint64_t* spread_row,
                    uint16_t* blended) {
     const int low = columns[0].first, high = columns[width - 1].second;
     for (int column = low; column <= high; ++column) {
         spread_row[column - low] = spread(source[column]);
     }
-    const uint64_t* spread_at = spread_row - low;
     for (int x = 0; x < width; ++x) {
         const Tap& tap = columns[x];
-        const uint64_t sums =
-            spread_at[tap.first] * (full_weight - tap.weight) + spread_at[tap.second] * tap.weight;
+        const uint64_t sums = spread_row[tap.first - low] * (full_weight - tap.weight) +
+                              spread_row[tap.second - low] * tap.weight;
         if constexpr (std::endian::native == std::endian::little) {
             std::memcpy(blended + 4 * x, &sums, sizeof sums);
         } else {
