@@ -1,6 +1,8 @@
 // The window front-end on a real X server (support/window_on_xvfb.h): how the picture fills
 // windows of every shape, and the ordinary ways a run ends.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -567,6 +569,25 @@ TEST_F(FrontEndOnXvfb, AnUnchangedPictureIsNotPresentedAgain) {
         << "five frames of a changed picture";
 }
 
+// Mesa's OpenGL drivers, once loaded, stay to the process's end: what they keep for the
+// process's life is then seen by LeakSanitizer as theirs (tools/lsan-suppressions.txt), not as
+// an unloaded library's, which no suppression can name.
+void keep_opengl_drivers_loaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (name.ends_with("_dri.so")) {
+                static_cast<std::vector<std::string>*>(found)->push_back(name);
+            }
+            return 0;
+        },
+        &drivers);
+    for (const std::string& driver : drivers) {
+        dlopen(driver.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+
 TEST_F(WindowOnXvfb, ARendererThatDrawsOnTheCpuGivesWayToTheWindowsOwnPixels) {
     ASSERT_TRUE(start_server(640, 480));
     setenv("DISPLAY", server_->display().c_str(), 1);
@@ -579,6 +600,7 @@ TEST_F(WindowOnXvfb, ARendererThatDrawsOnTheCpuGivesWayToTheWindowsOwnPixels) {
         platform::window::Session session;
         std::string message;
         ASSERT_TRUE(session.start(false, 0, message)) << message;
+        keep_opengl_drivers_loaded();
         EXPECT_EQ(session.renderer(), nullptr);
         EXPECT_NE(SDL_GetWindowSurface(session.window()), nullptr) << SDL_GetError();
         session.stop();

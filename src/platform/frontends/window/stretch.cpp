@@ -1,7 +1,12 @@
 #include "platform/frontends/window/stretch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::window {
 
@@ -29,23 +34,81 @@ Tap blend(int first, int second, int weight) {
                static_cast<uint8_t>(weight)};
 }
 
-Stretch::Lanes lanes(uint32_t pixel) {
-    return Stretch::Lanes{(pixel & 0xFFu) | (uint64_t{pixel >> 16 & 0xFFu} << 32),
-                          (pixel >> 8 & 0xFFu) | (uint64_t{pixel >> 24} << 32)};
+// A pixel's four channels, each in a 16-bit lane of its own, lowest first: weighing all four
+// is then one multiplication, with room for 255 x 128 in every lane.
+uint64_t spread(uint32_t pixel) {
+    return (pixel & 0xFFu) | uint64_t{pixel & 0xFF00u} << 8 | uint64_t{pixel & 0xFF0000u} << 16 |
+           uint64_t{pixel & 0xFF000000u} << 24;
 }
 
-Stretch::Lanes weigh(const Stretch::Lanes& first, const Stretch::Lanes& second, uint32_t weight) {
-    return Stretch::Lanes{first.blue_red * (full_weight - weight) + second.blue_red * weight,
-                          first.green_alpha * (full_weight - weight) + second.green_alpha * weight};
+// One source row blended across to the output columns: each channel of each output pixel, in
+// 128ths, weighed as the column taps say but not yet shifted, as SDL's stretch blends before it
+// rounds, channel by channel from the lowest. spread_row has room for the source columns read.
+void blend_columns(const uint32_t* source, const Tap* columns, int width, uint64_t* spread_row,
+                   uint16_t* blended) {
+    const int low = columns[0].first, high = columns[width - 1].second;
+    for (int column = low; column <= high; ++column) {
+        spread_row[column - low] = spread(source[column]);
+    }
+    for (int x = 0; x < width; ++x) {
+        const Tap& tap = columns[x];
+        const uint64_t sums = spread_row[tap.first - low] * (full_weight - tap.weight) +
+                              spread_row[tap.second - low] * tap.weight;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(blended + 4 * x, &sums, sizeof sums);
+        } else {
+            for (int channel = 0; channel < 4; ++channel) {
+                blended[4 * x + channel] = static_cast<uint16_t>(sums >> (16 * channel));
+            }
+        }
+    }
 }
 
-// The blend of the rows, then of the columns, shifted once at the end, as SDL's SSE2 stretch
-// rounds it.
-uint32_t packed(const Stretch::Lanes& blended) {
-    constexpr uint64_t channel = 0x000000FF000000FFull;
-    const uint64_t blue_red = blended.blue_red >> (2 * weight_bits) & channel;
-    const uint64_t green_alpha = blended.green_alpha >> (2 * weight_bits) & channel;
-    return static_cast<uint32_t>(blue_red | blue_red >> 16 | green_alpha << 8 | green_alpha >> 8);
+// Two blended source rows blended down to an output row, and shifted once at the end, so each
+// channel is the whole weighed sum of its four source pixels rounded down, as SDL's SSE2
+// stretch gives it.
+void blend_rows(const uint16_t* upper, const uint16_t* lower, uint32_t weight, int width,
+                uint32_t* output) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: each channel's two sums multiplied by their weights and added
+    // in one step, as pairs of 16-bit lanes.
+    const __m128i weights = _mm_set1_epi32(static_cast<int>(weight << 16 | (full_weight - weight)));
+    for (; x + 4 <= width; x += 4) {
+        const __m128i first_upper =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + 4 * x));
+        const __m128i first_lower =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + 4 * x));
+        const __m128i second_upper =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + 4 * x + 8));
+        const __m128i second_lower =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + 4 * x + 8));
+        const auto pixel = [&](__m128i upper_half, __m128i lower_half) {
+            return _mm_srli_epi32(
+                _mm_madd_epi16(_mm_unpacklo_epi16(upper_half, lower_half), weights),
+                2 * weight_bits);
+        };
+        const auto next_pixel = [&](__m128i upper_half, __m128i lower_half) {
+            return _mm_srli_epi32(
+                _mm_madd_epi16(_mm_unpackhi_epi16(upper_half, lower_half), weights),
+                2 * weight_bits);
+        };
+        const __m128i first =
+            _mm_packs_epi32(pixel(first_upper, first_lower), next_pixel(first_upper, first_lower));
+        const __m128i second = _mm_packs_epi32(pixel(second_upper, second_lower),
+                                               next_pixel(second_upper, second_lower));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(output + x), _mm_packus_epi16(first, second));
+    }
+#endif
+    for (; x < width; ++x) {
+        uint32_t pixel = 0;
+        for (int channel = 0; channel < 4; ++channel) {
+            const uint32_t sum =
+                upper[4 * x + channel] * (full_weight - weight) + lower[4 * x + channel] * weight;
+            pixel |= (sum >> (2 * weight_bits)) << (8 * channel);
+        }
+        output[x] = pixel;
+    }
 }
 
 }  // namespace
@@ -149,6 +212,8 @@ void Stretch::draw(const uint32_t* picture, const Area& region, uint32_t* target
                                            static_cast<ptrdiff_t>(y - region.y) * target_pitch);
     };
     const Tap* columns = columns_.data() + (region.x - area_.x);
+    // What was blended across belongs to the last region's columns.
+    cached_rows_ = {-1, -1};
     for (int y = region.y; y < region.y + region.height; ++y) {
         const Tap& row = rows_[y - area_.y];
         uint32_t* output = output_row(y);
@@ -157,27 +222,34 @@ void Stretch::draw(const uint32_t* picture, const Area& region, uint32_t* target
             std::memcpy(output, output_row(y - 1), sizeof(uint32_t) * region.width);
             continue;
         }
-        const uint32_t* first = picture + static_cast<ptrdiff_t>(row.first) * picture_width_;
         if (!blends_) {
+            const uint32_t* source = picture + static_cast<ptrdiff_t>(row.first) * picture_width_;
             for (int x = 0; x < region.width; ++x) {
-                output[x] = first[columns[x].first];
+                output[x] = source[columns[x].first];
             }
             continue;
         }
-        // The rows blended first, once for each source column the region reads, then the
-        // columns, from those.
-        const uint32_t* second = picture + static_cast<ptrdiff_t>(row.second) * picture_width_;
-        const int low = columns[0].first, high = columns[region.width - 1].second;
-        blended_rows_.resize(high - low + 1);
-        for (int column = low; column <= high; ++column) {
-            blended_rows_[column - low] =
-                weigh(lanes(first[column]), lanes(second[column]), row.weight);
-        }
-        const Stretch::Lanes* blended = blended_rows_.data() - low;
-        for (int x = 0; x < region.width; ++x) {
-            const Tap& column = columns[x];
-            output[x] = packed(weigh(blended[column.first], blended[column.second], column.weight));
-        }
+        // Blended across first, a source row at a time, and kept: enlarged rows that follow
+        // blend the same two source rows, only with other weights.
+        const auto blended_row = [&](int source_row) {
+            for (int cached = 0; cached < 2; ++cached) {
+                if (cached_rows_[cached] == source_row) {
+                    return blended_rows_[cached].data();
+                }
+            }
+            // The one not used for the other row of this output row goes.
+            const int spare = cached_rows_[0] == row.first || cached_rows_[0] == row.second ? 1 : 0;
+            cached_rows_[spare] = source_row;
+            blended_rows_[spare].resize(4 * static_cast<size_t>(region.width));
+            spread_row_.resize(
+                static_cast<size_t>(columns[region.width - 1].second - columns[0].first + 1));
+            blend_columns(picture + static_cast<ptrdiff_t>(source_row) * picture_width_, columns,
+                          region.width, spread_row_.data(), blended_rows_[spare].data());
+            return blended_rows_[spare].data();
+        };
+        const uint16_t* upper = blended_row(row.first);
+        const uint16_t* lower = blended_row(row.second);
+        blend_rows(upper, lower, row.weight, region.width, output);
     }
 }
 

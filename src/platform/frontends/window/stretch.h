@@ -8,6 +8,7 @@
 // the two neighbours, sharp copies to a whole multiple first and blends only from there.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -50,21 +51,18 @@ class Stretch {
     void draw(const uint32_t* picture, const Area& region, uint32_t* target,
               int target_pitch) const;
 
-    // A pixel's four channels as two pairs, each channel in a 32-bit lane of its own, so one
-    // multiplication weighs two channels and nothing carries from one into the other.
-    struct Lanes {
-        uint64_t blue_red, green_alpha;
-    };
-
   private:
     Area area_{0, 0, 0, 0};
     int picture_width_ = 0;
     // Whether any tap blends; nearest scaling only copies.
     bool blends_ = false;
     std::vector<Tap> columns_, rows_;
-    // One output row's source rows blended, a source column at a time: the columns are blended
-    // from these. Kept between draws so as not to be made for each.
-    mutable std::vector<Lanes> blended_rows_;
+    // Two source rows blended across to the columns of the region being drawn, and which rows
+    // they are (-1 for none): kept from one output row to the next.
+    mutable std::array<std::vector<uint16_t>, 2> blended_rows_;
+    mutable std::array<int, 2> cached_rows_{-1, -1};
+    // The source row being blended, its channels spread apart.
+    mutable std::vector<uint64_t> spread_row_;
 };
 
 }  // namespace platform::window

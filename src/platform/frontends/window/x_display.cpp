@@ -20,12 +20,12 @@ bool x11_info(SDL_Window* window, SDL_SysWMinfo& info) {
 
 }  // namespace
 
-bool ask_for_full_screen(SDL_Window* window) {
+void ask_for_full_screen(SDL_Window* window) {
     SDL_SysWMinfo info;
     auto intern_atom = x_function<decltype(&XInternAtom)>("XInternAtom");
     auto change_property = x_function<decltype(&XChangeProperty)>("XChangeProperty");
     if (!x11_info(window, info) || intern_atom == nullptr || change_property == nullptr) {
-        return false;
+        return;
     }
     Display* display = info.info.x11.display;
     const Atom state = intern_atom(display, "_NET_WM_STATE", False);
@@ -33,7 +33,6 @@ bool ask_for_full_screen(SDL_Window* window) {
     // Added to the states SDL gave the window when it made it.
     change_property(display, info.info.x11.window, state, XA_ATOM, 32, PropModeAppend,
                     reinterpret_cast<const unsigned char*>(&full_screen), 1);
-    return true;
 }
 
 bool x_direct_rendering_offered(SDL_Window* window) {

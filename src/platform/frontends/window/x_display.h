@@ -11,8 +11,8 @@ namespace platform::window {
 // window is mapped, to show it full screen. SDL's own full screen asks only after mapping and
 // then waits a tenth of a second for the window manager to answer, on the way in and again on
 // the way out; where no window manager answers (a bare X server, a kiosk) that is a tenth of a
-// second the first picture waits. False where the window is not an X window.
-bool ask_for_full_screen(SDL_Window* window);
+// second the first picture waits. Nothing is asked where the window is not an X window.
+void ask_for_full_screen(SDL_Window* window);
 
 // Called before a renderer is made for a window of SDL's own choosing: whether the X server
 // offers its clients direct rendering, through which alone a GPU draws for them (DRI3, DRI2,
