@@ -6,21 +6,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-namespace {
-
-// LeakSanitizer can name the library a leak came from only while that library is still loaded,
-// and Mesa's software OpenGL driver, which the window's check of its renderer loads, is let go of
-// again when the display closes. Kept loaded, its allocations for the life of the process meet
-// the suppressions (tools/lsan-suppressions.txt) by its name.
-#if defined(__SANITIZE_ADDRESS__)
-[[maybe_unused]] const bool software_opengl_kept = [] {
-    return dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-                  RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE) != nullptr;
-}();
-#endif
-
-}  // namespace
-
 namespace test_support {
 
 Xvfb::Xvfb(int width, int height, bool every_user) {
