@@ -1,6 +1,5 @@
 #include "support/xvfb.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
