@@ -181,7 +181,8 @@ bool Session::create_window(std::string& message) {
 // window at every picture, and an OpenGL that runs on the CPU costs more still. Whether a GPU
 // draws is what the renderer says of itself, once made; where the X server offers no direct
 // rendering none can, and SDL's choice is not made at all, which spares the first picture the
-// loading of an OpenGL driver.
+// loading of an OpenGL driver. A foreign window is always drawn in its own pixels, which can be
+// of any visual its owner gave it, where an OpenGL context may not.
 bool Session::choose_renderer(std::string& message) {
     const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const bool sdl_chooses = named == nullptr || *named == '\0';

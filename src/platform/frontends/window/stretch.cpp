@@ -111,8 +111,9 @@ void blend_rows(const uint16_t* upper, const uint16_t* lower, uint32_t weight, i
     }
 }
 
-}  // namespace
-
+// The taps of the output_size pixels that show source_size pixels, in one direction: as SDL's
+// nearest stretch steps, as its smooth one does, and for sharp scaling copied to
+// intermediate_size without blending and blended from there.
 std::vector<Tap> nearest_taps(int source_size, int output_size) {
     // A step of source pixels for each output pixel, starting half a step in.
     const uint64_t step = (uint64_t(source_size) << fraction_bits) / output_size;
@@ -155,6 +156,8 @@ std::vector<Tap> sharp_taps(int source_size, int intermediate_size, int output_s
     }
     return taps;
 }
+
+}  // namespace
 
 Stretch::Stretch(ScaleMode scale, const Area& area, int picture_width, int picture_height)
     : area_(area), picture_width_(picture_width) {

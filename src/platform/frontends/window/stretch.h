@@ -26,13 +26,6 @@ struct Tap {
     friend bool operator==(const Tap&, const Tap&) = default;
 };
 
-// Called when the area or the picture's size changes: the taps of the output_size pixels that
-// show source_size pixels, one list a direction.
-std::vector<Tap> nearest_taps(int source_size, int output_size);
-std::vector<Tap> smooth_taps(int source_size, int output_size);
-// Sharp: copied to intermediate_size without blending, then blended to output_size.
-std::vector<Tap> sharp_taps(int source_size, int intermediate_size, int output_size);
-
 class Stretch {
   public:
     // The picture, picture_width x picture_height, into area of the output, as scale says.
