@@ -17,7 +17,8 @@ namespace {
 using namespace test_support;
 
 TEST_F(FrontEndOnXvfb, ADesktopGoneBeforeTheNextGraphicsModeEndsTheRunWithItsMessage) {
-    ASSERT_TRUE(start_server(640, 480));
+    // On a number no server started beside this test takes once this one has ended.
+    ASSERT_TRUE(start_server(640, 480, false, true));
     ASSERT_TRUE(open(platform::make_window_front_end()));
     MadePicture made(480);
     front_end_->enter_graphics(made.picture);

@@ -86,9 +86,10 @@ class WindowOnXvfb : public ::testing::Test {
     void SetUp() override { folder_ = temporary_folder(); }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    // Starts the server, open to every user if asked; false (and the test fails) if it cannot.
-    bool start_server(int width, int height, bool every_user = false) {
-        server_ = std::make_unique<Xvfb>(width, height, every_user);
+    // Starts the server, open to every user if asked, on a number that stays unanswered once
+    // it ends if asked; false (and the test fails) if it cannot.
+    bool start_server(int width, int height, bool every_user = false, bool stays_gone = false) {
+        server_ = std::make_unique<Xvfb>(width, height, every_user, stays_gone);
         if (server_->display().empty()) {
             ADD_FAILURE() << "Xvfb did not start";
             return false;
