@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -481,6 +482,16 @@ void turn_fan(platform::Adapter& adapter, int step) {
     }
 }
 
+// The fan turned through this many frames, each picture handed to frame as it is shown.
+void turn_fan_frames(platform::Adapter& adapter, int frames,
+                     const std::function<void(const platform::Picture&)>& frame) {
+    for (int step = 0; step < frames; ++step) {
+        turn_fan(adapter, step);
+        frame(adapter.picture());
+        adapter.mark_shown();
+    }
+}
+
 TEST_F(FrontEndOnXvfb, PicturesDrawnWhereTheyChangedShowWhatTheWholeLastOneWould) {
     struct Case {
         const char* name;
@@ -495,17 +506,16 @@ TEST_F(FrontEndOnXvfb, PicturesDrawnWhereTheyChangedShowWhatTheWholeLastOneWould
     for (const Case& sample : cases) {
         SCOPED_TRACE(sample.name);
         ASSERT_TRUE(start_server(sample.screen.width, sample.screen.height));
+        // White under the program's window, which the black of the bars and of what the
+        // pictures never lit must cover, though none of it is ever drawn in the window.
+        client_->make_window(sample.screen.width, sample.screen.height, "beneath", 0xFFFFFF);
         ASSERT_TRUE(open(sample.fullscreen ? platform::make_fullscreen_front_end()
                                            : platform::make_window_front_end(),
                          sample.scale));
         platform::Adapter adapter(platform::AdapterKind::vga);
         ASSERT_TRUE(adapter.select_mode(18));
         front_end_->enter_graphics(adapter.picture());
-        for (int step = 0; step < 40; ++step) {
-            turn_fan(adapter, step);
-            frame(adapter.picture());
-            adapter.mark_shown();
-        }
+        turn_fan_frames(adapter, 40, [&](const platform::Picture& picture) { frame(picture); });
         const XWindow window = sample.fullscreen ? 0 : client_->find_program_window();
         const Screenshot shot = window != 0 ? client_->capture(window) : client_->capture_screen();
         const Size output = sample.fullscreen ? sample.screen : Size{960, 720};
@@ -522,6 +532,24 @@ TEST_F(FrontEndOnXvfb, PicturesDrawnWhereTheyChangedShowWhatTheWholeLastOneWould
         client_.reset();
         server_.reset();
     }
+}
+
+TEST_F(FrontEndOnXvfb, AWindowCoveredAndUncoveredShowsTheSamePictureAgain) {
+    ASSERT_TRUE(start_server(1000, 500));
+    ASSERT_TRUE(open(platform::make_fullscreen_front_end()));
+    platform::Adapter adapter(platform::AdapterKind::vga);
+    ASSERT_TRUE(adapter.select_mode(18));
+    front_end_->enter_graphics(adapter.picture());
+    turn_fan_frames(adapter, 10, [&](const platform::Picture& picture) { frame(picture); });
+    // A white window over part of the picture and a bar, gone again: the picture stays the
+    // same, so only the uncovering draws it again.
+    client_->destroy(client_->make_window(600, 400, "over", 0xFFFFFF));
+    const Screenshot expected =
+        drawn_whole(adapter.picture(), platform::ScaleMode::nearest, Size{1000, 500});
+    Screenshot shot;
+    EXPECT_TRUE(frames_until(adapter.picture(), 0, shot, [&](const Screenshot& screenshot) {
+        return screenshot.pixels == expected.pixels;
+    })) << "what was covered is not the picture again";
 }
 
 TEST_F(FrontEndOnXvfb, AnUnchangedPictureIsNotPresentedAgain) {

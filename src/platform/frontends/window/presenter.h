@@ -34,6 +34,12 @@ class Presenter {
     // Called when the window was exposed or resized: the next draw() draws all of it.
     virtual void redraw_all() = 0;
 
+    // Called when the window has just been mapped or exposed, and the display itself painted
+    // black whatever of it came into view, while the rest still shows what was drawn: the next
+    // draw() draws what of the picture is not black, with what changed. What draws the whole
+    // window at every picture takes it as redraw_all().
+    virtual void redraw_over_black() { redraw_all(); }
+
     // Called when the window is to show what update() took in, or a new frame-rate figure:
     // draws what changed since the last draw, and over it, in the top left corner of the
     // window, the frame rate when it is 0 or more. Nothing before a picture has been taken in.

@@ -202,13 +202,16 @@ bool Session::choose_renderer(std::string& message) {
     return true;
 }
 
-void Session::show() {
+bool Session::show() {
+    // A foreign window keeps the background its owner gave it, and it is on the screen already.
+    const bool black = foreign_ == 0 && give_black_background(window_);
     if (foreign_ == 0) {
         SDL_ShowWindow(window_);
     }
     if (fullscreen_) {
         SDL_ShowCursor(SDL_DISABLE);
     }
+    return black;
 }
 
 void Session::stop() {

@@ -33,8 +33,9 @@ class Session {
     void abandon();
 
     // Called when the window is first shown: maps a window of our own; full screen hides the
-    // pointer too.
-    void show();
+    // pointer too. True when the display itself has made the window all black as it mapped
+    // it, so that nothing black need be drawn in it for the first picture.
+    bool show();
 
     bool started() const { return started_; }
     SDL_Window* window() const { return window_; }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/frontends/window/frame_rate.h"
@@ -15,6 +16,13 @@
 namespace platform::window {
 
 namespace {
+
+constexpr uint32_t black = argb(Rgb{0, 0, 0});
+// The height of the bands a whole change is narrowed in: few enough bands for every picture
+// height to fit in a list of changes, small enough to leave out most of what stayed black.
+constexpr int narrowed_band_rows = 16;
+// The tallest picture is 480 rows.
+static_assert((480 + narrowed_band_rows - 1) / narrowed_band_rows <= PictureChanges::max_rects);
 
 bool empty(const Area& area) {
     return area.width <= 0 || area.height <= 0;
@@ -45,11 +53,50 @@ SDL_Rect rectangle(const Area& area) {
     return SDL_Rect{area.x, area.y, area.width, area.height};
 }
 
+// The parts of a picture, width x height 32-bit pixels, that differ from another, whose row y
+// row_before(y) gives: in bands of rows, each as wide as what differs in it, so that what stayed
+// the same, most of a picture on a black background, is left out of the list.
+template <typename RowBefore>
+PictureChanges differing_bands(RowBefore row_before, const uint32_t* picture, int width,
+                               int height) {
+    PictureChanges differing;
+    for (int band = 0; band < height; band += narrowed_band_rows) {
+        int left = width, right = 0, top = -1, bottom = 0;
+        for (int y = band; y < std::min(height, band + narrowed_band_rows); ++y) {
+            const uint32_t* before = row_before(y);
+            const uint32_t* after = picture + static_cast<size_t>(y) * width;
+            if (std::memcmp(before, after, static_cast<size_t>(width) * 4) == 0) {
+                continue;
+            }
+            int first = 0, last = width - 1;
+            while (before[first] == after[first]) {
+                ++first;
+            }
+            while (before[last] == after[last]) {
+                --last;
+            }
+            left = std::min(left, first);
+            right = std::max(right, last + 1);
+            top = top < 0 ? y : top;
+            bottom = y + 1;
+        }
+        if (top >= 0) {
+            differing.include(PixelRect{left, top, right - left, bottom - top});
+        }
+    }
+    return differing;
+}
+
 class SurfacePresenter final : public Presenter {
   public:
     SurfacePresenter(ScaleMode scale, SDL_Window* window) : scale_(scale), window_(window) {}
 
-    void redraw_all() override { whole_ = true; }
+    void redraw_all() override {
+        whole_ = true;
+        over_black_ = false;
+    }
+
+    void redraw_over_black() override { over_black_ = true; }
 
     void draw(int frame_rate) override;
 
@@ -73,6 +120,7 @@ class SurfacePresenter final : public Presenter {
     bool take(const Picture& picture, const PictureChanges& changes) override;
 
   private:
+    PictureChanges take_whole(const Picture& picture);
     bool watch_surface();
     void fill(const Area& region, uint8_t level);
     void draw_region(const Area& region);
@@ -81,8 +129,11 @@ class SurfacePresenter final : public Presenter {
 
     const ScaleMode scale_;
     SDL_Window* window_;
-    // The picture as 32-bit pixels, screen_width a row, as it was last taken in.
+    // The picture as 32-bit pixels, screen_width a row, as it was last taken in; black before
+    // any was.
     std::vector<uint32_t> picture_;
+    // A whole picture as it comes in, before it is compared with the last one.
+    std::vector<uint32_t> incoming_;
     int picture_height_ = 0;
     // What was taken in and not yet drawn.
     PictureChanges undrawn_;
@@ -92,6 +143,10 @@ class SurfacePresenter final : public Presenter {
     Stretch stretch_;
     // Everything is to be drawn: a new window surface, a new picture height, an exposure.
     bool whole_ = true;
+    // Every pixel of the window on the screen is black or as last drawn, and those of a new
+    // surface all black (redraw_over_black()): the bars are there already, and only what of
+    // the picture is not black, and what changed, is to be drawn.
+    bool over_black_ = false;
     // Where the frame-rate figure was drawn last; empty when it was not.
     Area figure_box_{0, 0, 0, 0};
     // What has been drawn since the last present, in window pixels.
@@ -102,20 +157,39 @@ class SurfacePresenter final : public Presenter {
 
 bool SurfacePresenter::take(const Picture& picture, const PictureChanges& changes) {
     if (picture.height != picture_height_) {
-        picture_.assign(static_cast<size_t>(picture.width) * picture.height, 0);
+        // What was still to be drawn of a picture of another height is drawn whole anyway,
+        // or, in a window still black, found again against a black picture.
+        picture_.assign(static_cast<size_t>(picture.width) * picture.height, black);
         picture_height_ = picture.height;
+        undrawn_ = PictureChanges{};
         whole_ = true;
     }
-    const PixelRect whole{0, 0, picture.width, picture.height};
-    const int count = changes.whole ? 1 : changes.count;
-    for (int index = 0; index < count; ++index) {
-        const PixelRect& rect = changes.whole ? whole : changes.rects[index];
+    if (changes.whole) {
+        undrawn_.add(take_whole(picture), picture.width, picture.height);
+        return true;
+    }
+    for (int index = 0; index < changes.count; ++index) {
+        const PixelRect& rect = changes.rects[index];
         convert_picture(picture, rect,
                         picture_.data() + static_cast<size_t>(rect.y) * picture.width + rect.x,
                         picture.width * 4);
     }
     undrawn_.add(changes, picture.width, picture.height);
     return true;
+}
+
+// A change of the whole picture (a palette change, a new mode) is narrowed to what came out
+// different from the picture last taken in: a palette change recolours only the pixels of the
+// entries that changed, on a black background the figure alone.
+PictureChanges SurfacePresenter::take_whole(const Picture& picture) {
+    const int width = picture.width, height = picture.height;
+    incoming_.resize(picture_.size());
+    convert_picture(picture, PixelRect{0, 0, width, height}, incoming_.data(), width * 4);
+    const PictureChanges differing =
+        differing_bands([&](int y) { return picture_.data() + static_cast<size_t>(y) * width; },
+                        incoming_.data(), width, height);
+    picture_.swap(incoming_);
+    return differing;
 }
 
 // The window's surface, made again by SDL when the window's size changes: a new one holds
@@ -181,7 +255,14 @@ void SurfacePresenter::draw_region(const Area& region) {
 }
 
 void SurfacePresenter::draw_changes() {
-    if (whole_) {
+    if (over_black_) {
+        // Over black only what is not black needs drawing, and what changed to black.
+        const std::vector<uint32_t> black_row(screen_width, black);
+        undrawn_.add(differing_bands([&](int) { return black_row.data(); }, picture_.data(),
+                                     screen_width, picture_height_),
+                     screen_width, picture_height_);
+    }
+    if (whole_ && !over_black_) {
         sent_.clear();
         draw_region(Area{0, 0, surface_width_, surface_height_});
     } else if (undrawn_.whole) {
@@ -194,7 +275,7 @@ void SurfacePresenter::draw_changes() {
             }
         }
     }
-    whole_ = false;
+    whole_ = over_black_ = false;
     undrawn_ = PictureChanges{};
 }
 

@@ -23,7 +23,6 @@ namespace platform {
 
 namespace {
 
-
 // The longest a wait goes without looking at the signal flag, should the signal's wake-up
 // reach another thread (SDL's or the GL driver's) rather than this one.
 constexpr int64_t longest_sleep_nanoseconds = 20'000'000;
@@ -107,7 +106,8 @@ class WindowFrontEnd final : public FrontEnd {
         }
         if (life_ == Life::started) {
             life_ = Life::shown;
-            session_.show();
+            black_background_ = session_.show();
+            redraw_ = black_background_ ? Redraw::over_black : Redraw::none;
             offer_display_retrace();
         }
         presenter_->prepare();
@@ -130,7 +130,8 @@ class WindowFrontEnd final : public FrontEnd {
         presenter_->release();
         presenter_.reset();
         session_.stop();
-        pending_ = undrawn_ = redraw_ = false;
+        pending_ = undrawn_ = black_background_ = false;
+        redraw_ = Redraw::none;
         figure_drawn_ = -1;
     }
 
@@ -146,7 +147,7 @@ class WindowFrontEnd final : public FrontEnd {
         if (presenter_->update(picture) || figure_changed()) {
             undrawn_ = true;
         }
-        if (!hidden_ && (undrawn_ || redraw_)) {
+        if (!hidden_ && (undrawn_ || redraw_ != Redraw::none)) {
             draw();
         }
     }
@@ -182,8 +183,8 @@ class WindowFrontEnd final : public FrontEnd {
                 frame_rate_->picture_drawn(host::monotonic_nanoseconds());
                 undrawn_ = undrawn_ || figure_changed();
             }
-            if ((pending_ || undrawn_ || redraw_) && !hidden_) {
-                if (undrawn_ || redraw_) {
+            if ((pending_ || undrawn_ || redraw_ != Redraw::none) && !hidden_) {
+                if (undrawn_ || redraw_ != Redraw::none) {
                     draw();
                 }
                 if (!present_at_retrace()) {
@@ -280,12 +281,15 @@ class WindowFrontEnd final : public FrontEnd {
 
     // Draws what changed, all of it after an exposure, ready for the next present.
     void draw() {
-        if (redraw_) {
+        if (redraw_ == Redraw::whole) {
             presenter_->redraw_all();
+        } else if (redraw_ == Redraw::over_black) {
+            presenter_->redraw_over_black();
         }
         figure_drawn_ = frame_rate_ ? frame_rate_->per_second() : -1;
         presenter_->draw(figure_drawn_);
-        redraw_ = undrawn_ = false;
+        redraw_ = Redraw::none;
+        undrawn_ = false;
         pending_ = true;
     }
 
@@ -341,11 +345,17 @@ class WindowFrontEnd final : public FrontEnd {
                         break;
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_MAXIMIZED:
                     case SDL_WINDOWEVENT_EXPOSED:
+                        set_hidden(false);
+                        // What came into view the display has painted with the window's
+                        // background, and nothing else in the window moved.
+                        redraw_ = std::max(redraw_,
+                                           black_background_ ? Redraw::over_black : Redraw::whole);
+                        break;
+                    case SDL_WINDOWEVENT_MAXIMIZED:
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         set_hidden(false);
-                        redraw_ = true;
+                        redraw_ = Redraw::whole;
                         break;
                     default:
                         break;
@@ -390,8 +400,14 @@ class WindowFrontEnd final : public FrontEnd {
     bool pending_ = false;
     // A picture or a frame-rate figure has come that is not drawn yet (the window is hidden).
     bool undrawn_ = false;
-    // The window was exposed or resized: the picture must be drawn again, all of it.
-    bool redraw_ = false;
+    // What the window needs drawn again, whatever changed: nothing; what of the picture is not
+    // black, where the display painted black what came into view (the window mapped or
+    // exposed, with a black background); or all of it (the window resized, or exposed without
+    // a black background).
+    enum class Redraw { none, over_black, whole };
+    Redraw redraw_ = Redraw::none;
+    // The display paints black whatever of the window comes into view (Session::show()).
+    bool black_background_ = false;
     // The frame-rate figure last drawn, -1 for none.
     int figure_drawn_ = -1;
     bool hidden_ = false;

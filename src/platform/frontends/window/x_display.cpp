@@ -50,4 +50,15 @@ bool x_direct_rendering_offered(SDL_Window* window) {
     return false;
 }
 
+bool give_black_background(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    auto set_background = x_function<decltype(&XSetWindowBackground)>("XSetWindowBackground");
+    if (!x11_info(window, info) || set_background == nullptr ||
+        SDL_ISPIXELFORMAT_INDEXED(SDL_GetWindowPixelFormat(window))) {
+        return false;
+    }
+    set_background(info.info.x11.display, info.info.x11.window, 0);
+    return true;
+}
+
 }  // namespace platform::window

@@ -20,4 +20,12 @@ void ask_for_full_screen(SDL_Window* window);
 // window is not an X window: nothing is known of it then.
 bool x_direct_rendering_offered(SDL_Window* window);
 
+// Called by the session for a window of our own, before it is first mapped: gives it a black
+// background, which the X server paints every part of the window with as it comes into view,
+// before the request that follows (SDL makes its windows with none, and what comes into view
+// keeps whatever was on the screen there). The window is then all black on the screen as soon
+// as it is mapped, with not a pixel of its own sent. True where it was given one: an X window
+// whose pixels are colours, so that pixel 0 is black, rather than palette indices.
+bool give_black_background(SDL_Window* window);
+
 }  // namespace platform::window
