@@ -203,8 +203,10 @@ bool Session::choose_renderer(std::string& message) {
 }
 
 bool Session::show() {
-    // A foreign window keeps the background its owner gave it, and it is on the screen already.
-    const bool black = foreign_ == 0 && give_black_background(window_);
+    // Only where the window's own pixels are drawn: a renderer draws all of the window at
+    // every picture anyway, and a background painted under it would only flash at a resize.
+    // A foreign window keeps the background its owner gave it, and is on the screen already.
+    const bool black = renderer_ == nullptr && foreign_ == 0 && give_black_background(window_);
     if (foreign_ == 0) {
         SDL_ShowWindow(window_);
     }

@@ -33,8 +33,9 @@ class Session {
     void abandon();
 
     // Called when the window is first shown: maps a window of our own; full screen hides the
-    // pointer too. True when the display itself has made the window all black as it mapped
-    // it, so that nothing black need be drawn in it for the first picture.
+    // pointer too. A window drawn in its own pixels is given a black background first: true
+    // then, and the display itself paints black whatever of the window comes into view, so
+    // that nothing black need be drawn there, for the first picture or after an exposure.
     bool show();
 
     bool started() const { return started_; }
