@@ -1,7 +1,9 @@
 // The presenter for where no GPU draws: the window's own pixels (SDL's window surface, which on
 // X is shared memory the server copies from), the picture scaled into them by Stretch only where
 // it changed, and only those rectangles sent to the display. A picture then costs the pixels
-// that changed, whatever the size of the window.
+// that changed, whatever the size of the window. Where the display paints the window black
+// itself (Session::show()), the black of the bars and of the picture is not sent at all after
+// the window is mapped or exposed: at 4K that is most of 33 MB the server would otherwise copy.
 #include <SDL.h>
 
 #include <algorithm>
