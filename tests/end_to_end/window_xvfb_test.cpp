@@ -550,6 +550,21 @@ TEST_F(FrontEndOnXvfb, AWindowCoveredAndUncoveredShowsTheSamePictureAgain) {
     EXPECT_TRUE(frames_until(adapter.picture(), 0, shot, [&](const Screenshot& screenshot) {
         return screenshot.pixels == expected.pixels;
     })) << "what was covered is not the picture again";
+
+    // Uncovered as a mode of another height comes: what stayed in view shows the old mode's
+    // lines, and the new mode's picture is drawn over all of them.
+    client_->destroy(client_->make_window(600, 400, "over", 0xFFFFFF));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    front_end_->poll_keys(keyboard_, platform::KeyPoll::frame_end);
+    ASSERT_TRUE(adapter.select_mode(16));
+    adapter.move_to(600, 300);
+    adapter.line_to(630, 340);
+    front_end_->enter_graphics(adapter.picture());
+    frame(adapter.picture());
+    const Screenshot lower =
+        drawn_whole(adapter.picture(), platform::ScaleMode::nearest, Size{1000, 500});
+    EXPECT_TRUE(lower.pixels == client_->capture_screen().pixels)
+        << "the old mode's lines left in the new mode's picture";
 }
 
 TEST_F(FrontEndOnXvfb, AnUnchangedPictureIsNotPresentedAgain) {

@@ -145,10 +145,13 @@ class SurfacePresenter final : public Presenter {
     Stretch stretch_;
     // Everything is to be drawn: a new window surface, a new picture height, an exposure.
     bool whole_ = true;
-    // Every pixel of the window on the screen is black or as last drawn, and those of a new
-    // surface all black (redraw_over_black()): the bars are there already, and only what of
-    // the picture is not black, and what changed, is to be drawn.
+    // Every pixel of the window on the screen is black or as last drawn (redraw_over_black()):
+    // the bars are there already, and only what of the picture is not black, and what changed,
+    // is to be drawn. Unless something was drawn before a new surface or picture height came,
+    // which left it where it no longer belongs.
     bool over_black_ = false;
+    // Something has been drawn in the window.
+    bool drawn_ = false;
     // Where the frame-rate figure was drawn last; empty when it was not.
     Area figure_box_{0, 0, 0, 0};
     // What has been drawn since the last present, in window pixels.
@@ -257,6 +260,7 @@ void SurfacePresenter::draw_region(const Area& region) {
 }
 
 void SurfacePresenter::draw_changes() {
+    over_black_ = over_black_ && !(whole_ && drawn_);
     if (over_black_) {
         // Over black only what is not black needs drawing, and what changed to black.
         const std::vector<uint32_t> black_row(screen_width, black);
@@ -308,6 +312,7 @@ void SurfacePresenter::draw(int frame_rate) {
     }
     draw_changes();
     draw_frame_rate(frame_rate);
+    drawn_ = drawn_ || !sent_.empty();
     if (SDL_MUSTLOCK(surface_)) {
         SDL_UnlockSurface(surface_);
     }

@@ -279,7 +279,8 @@ class WindowFrontEnd final : public FrontEnd {
         return frame_rate_ && frame_rate_->per_second() != figure_drawn_;
     }
 
-    // Draws what changed, all of it after an exposure, ready for the next present.
+    // Draws what changed, and what the window lost when it was exposed or resized, ready for
+    // the next present.
     void draw() {
         if (redraw_ == Redraw::whole) {
             presenter_->redraw_all();
