@@ -19,6 +19,7 @@
 #include "platform/adapter.h"
 #include "platform/frontends/terminal/cell_encoder.h"
 #include "platform/frontends/terminal/damage_bound.h"
+#include "platform/frontends/terminal/damage_writer.h"
 #include "platform/frontends/terminal/terminal_capabilities.h"
 #include "platform/keyboard.h"
 
@@ -666,13 +667,15 @@ TEST_P(TerminalDamage, APictureThenItsDamageShowsTheSecondPicture) {
     for (size_t i = 0; i < pictures.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "picture " << i);
         const std::vector<TerminalCell> before = encoder.shown();
+        const CursorPlace cursor_before = encoder.cursor();
         std::string bytes;
         encoder.encode(pictures[i].picture(), bytes);
         terminal.play(bytes);
         if (before.size() == encoder.shown().size()) {
             // No writer can do with fewer bytes than the bound says.
             EXPECT_GE(bytes.size(),
-                      damage_lower_bound(before, encoder.shown(), c.columns, codes).total());
+                      damage_lower_bound(before, encoder.shown(), c.columns, codes, cursor_before)
+                          .total());
         }
         all_bytes += bytes;
         std::vector<TerminalCell> expected;
@@ -789,7 +792,6 @@ TEST(TerminalDamageBound, CountsCharactersRunsOfOnePenAndColours) {
     const DamageBound bound = damage_lower_bound(shown, next, 8, codes);
     EXPECT_EQ(bound.character_bytes, 6u * 3u + 1u + 1u);
     EXPECT_EQ(bound.runs, 6u);
-    EXPECT_EQ(bound.move_bytes, 5u);  // a line feed or a backspace each, but the first
     // Red, blue and the terminal's own foreground: one may be set already, the dearest.
     std::string red_code, blue_code;
     codes.foreground(red_code, red);
@@ -797,6 +799,86 @@ TEST(TerminalDamageBound, CountsCharactersRunsOfOnePenAndColours) {
     EXPECT_EQ(bound.colour_bytes,
               red_code.size() + blue_code.size() + codes.plain().size() -
                   std::max({red_code.size(), blue_code.size(), codes.plain().size()}));
+}
+
+// Pictures of a few runs on a 20 x 12 terminal of blanks, with the cheapest moves between them
+// worked out by hand from xterm's codes.
+struct BoundMoveCase {
+    const char* name;
+    std::vector<std::pair<int, int>> changed;  // (row, column) of the cells that get dots
+    std::vector<std::pair<int, int>> staying;  // cells showing dots before and after
+    CursorPlace cursor;
+    size_t move_bytes;
+};
+
+class TerminalDamageBoundMoves : public testing::TestWithParam<BoundMoveCase> {};
+
+TEST_P(TerminalDamageBoundMoves, ChargeTheCheapestWayIntoEachRun) {
+    const BoundMoveCase& c = GetParam();
+    TerminalCodes codes(xterm_capabilities());
+    codes.set_output_raw(true);
+    constexpr int columns = 20, rows = 12;
+    const TerminalCell dots{0x28FF, default_colour, default_colour};
+    std::vector<TerminalCell> shown(columns * rows), next(columns * rows);
+    for (auto [row, column] : c.staying) {
+        shown[static_cast<size_t>(row * columns + column)] = dots;
+        next[static_cast<size_t>(row * columns + column)] = dots;
+    }
+    for (auto [row, column] : c.changed) {
+        next[static_cast<size_t>(row * columns + column)] = dots;
+    }
+    EXPECT_EQ(damage_lower_bound(shown, next, columns, codes, c.cursor).move_bytes, c.move_bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, TerminalDamageBoundMoves,
+    testing::Values(
+        // Written from where the cursor stands, the first run costs no move.
+        BoundMoveCase{"one_run_under_the_cursor", {{3, 4}, {3, 5}}, {}, {3, 4}, 0},
+        // Wherever the cursor is, some run can be the one it stands on.
+        BoundMoveCase{"cursor_not_known", {{3, 4}, {7, 11}}, {}, {}, 6},
+        // The dots between: a step right or the cell written again, three bytes either way.
+        BoundMoveCase{"one_braille_cell_apart", {{0, 2}, {0, 4}}, {{0, 3}}, {0, 2}, 3},
+        // A blank between costs its one byte written again.
+        BoundMoveCase{"one_blank_apart", {{0, 2}, {0, 4}}, {}, {0, 2}, 1},
+        // The next row's start: a carriage return and three line feeds.
+        BoundMoveCase{"rows_apart_at_the_start", {{1, 5}, {4, 0}}, {}, {1, 5}, 4},
+        // Far off: the cursor address, eight bytes, beats a move down and across (nine).
+        BoundMoveCase{"far_apart", {{1, 2}, {10, 15}}, {}, {1, 2}, 8},
+        // A line down to the right: a line feed from just right of the cell above, each.
+        BoundMoveCase{"down_a_line", {{2, 4}, {3, 5}, {4, 6}}, {}, {2, 4}, 2},
+        // Runs beside each other need no move at all.
+        BoundMoveCase{"side_by_side", {{5, 3}, {5, 4}, {5, 5}}, {}, {5, 3}, 0}),
+    [](const testing::TestParamInfo<BoundMoveCase>& info) { return info.param.name; });
+
+// Random pictures: whatever the writer sends, the bound is no more.
+TEST(TerminalDamageBound, NeverAboveWhatTheWriterSends) {
+    TerminalCodes codes(xterm_capabilities());
+    codes.set_output_raw(true);
+    constexpr int columns = 17, rows = 7;
+    DamageWriter writer(codes);
+    writer.set_size(columns, rows);
+    std::mt19937 random(12);
+    const ColourKey colours[] = {default_colour, direct_colour(255, 0, 0),
+                                 direct_colour(0, 0, 255)};
+    std::vector<TerminalCell> next(columns * rows);
+    std::string bytes;
+    writer.write(next, bytes);
+    for (int picture = 0; picture < 300; ++picture) {
+        const std::vector<TerminalCell> before = writer.shown();
+        const CursorPlace cursor = writer.cursor();
+        const int changes = static_cast<int>(random() % 12);
+        for (int change = 0; change < changes; ++change) {
+            TerminalCell& cell = next[random() % next.size()];
+            cell = random() % 3 == 0 ? TerminalCell{}
+                                     : TerminalCell{static_cast<uint32_t>(0x2800 + random() % 256),
+                                                    colours[random() % 3], default_colour};
+        }
+        bytes.clear();
+        writer.write(next, bytes);
+        ASSERT_GE(bytes.size(), damage_lower_bound(before, next, columns, codes, cursor).total())
+            << "picture " << picture;
+    }
 }
 
 TEST(TerminalDamage, WhatASkippedPictureChangedIsShownWithTheNext) {

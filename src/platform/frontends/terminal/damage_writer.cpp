@@ -372,86 +372,45 @@ size_t DamageWriter::rewrite_bytes(int row, int from, int to, size_t limit) cons
     return bytes;
 }
 
-DamageWriter::Across DamageWriter::plan_across(int row, int from, int to) const {
-    if (to == from) {
-        return {Across::stay, 0};
-    }
-    Across across{Across::step, to < from ? codes_.move_left_bytes(from - to)
-                                          : codes_.move_right_bytes(to - from)};
-    // Each cell written again is a byte at least.
-    if (to > from && static_cast<size_t>(to - from) <= across.bytes) {
-        const size_t rewrite = rewrite_bytes(row, from, to, across.bytes);
-        if (rewrite <= across.bytes) {
-            across = {Across::rewrite, rewrite};
-        }
-    }
-    const size_t address = codes_.move_to_column_bytes(to);
-    if (address < across.bytes) {
-        across = {Across::column_address, address};
-    }
-    return across;
-}
-
-// The cheapest of: the cursor address; a move up or down and then across; a carriage return,
-// down or up, and across.
-DamageWriter::Move DamageWriter::plan_move(int row, int column) const {
-    if (cursor_row_ == row && cursor_column_ == column) {
-        return Move{0, Move::stay, {}};
-    }
-    Move best{codes_.move_to_bytes(row, column), Move::address, {}};
-    if (cursor_row_ >= 0 && cursor_column_ >= 0) {
-        const int rows = row - cursor_row_;
-        const size_t vertical =
-            rows >= 0 ? codes_.move_down_bytes(rows) : codes_.move_up_bytes(-rows);
-        if (vertical < best.bytes) {
-            const Across across = plan_across(row, cursor_column_, column);
-            if (vertical + across.bytes < best.bytes) {
-                best = Move{vertical + across.bytes, Move::from_here, across};
-            }
-        }
-        const size_t returning = codes_.carriage_return_bytes() + vertical;
-        if (returning < best.bytes) {
-            const Across across = plan_across(row, 0, column);
-            if (returning + across.bytes < best.bytes) {
-                best = Move{returning + across.bytes, Move::from_row_start, across};
-            }
-        }
-    }
-    return best;
+CursorMove DamageWriter::plan_move(int row, int column) const {
+    return cheapest_cursor_move(codes_, cursor(), CursorPlace{row, column},
+                                [this](int, int to_row, int from, int to, size_t limit) {
+                                    return rewrite_bytes(to_row, from, to, limit);
+                                });
 }
 
 void DamageWriter::move_cursor(std::string& out, int row, int column) {
-    const Move move = plan_move(row, column);
+    const CursorMove move = plan_move(row, column);
     int from = cursor_column_;
     switch (move.from) {
-        case Move::stay:
+        case CursorMove::stay:
             return;
-        case Move::address:
+        case CursorMove::address:
             codes_.move_to(out, row, column);
             break;
-        case Move::from_row_start:
+        case CursorMove::from_row_start:
             codes_.carriage_return(out);
             from = 0;
             [[fallthrough]];
-        case Move::from_here:
+        case CursorMove::from_here:
             if (row >= cursor_row_) {
                 codes_.move_down(out, row - cursor_row_);
             } else {
                 codes_.move_up(out, cursor_row_ - row);
             }
-            switch (move.across.how) {
-                case Across::stay:
+            switch (move.across) {
+                case CursorMove::none:
                     break;
-                case Across::step:
+                case CursorMove::step:
                     column < from ? codes_.move_left(out, from - column)
                                   : codes_.move_right(out, column - from);
                     break;
-                case Across::rewrite:
+                case CursorMove::rewrite:
                     for (int at = from; at < column; ++at) {
                         append_utf8(out, next_[static_cast<size_t>(row) * columns_ + at].glyph);
                     }
                     break;
-                case Across::column_address:
+                case CursorMove::column_address:
                     codes_.move_to_column(out, column);
                     break;
             }

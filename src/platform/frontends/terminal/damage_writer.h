@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/frontends/terminal/cell_sampler.h"
+#include "platform/frontends/terminal/cursor_move.h"
 #include "platform/frontends/terminal/terminal_capabilities.h"
 
 namespace platform::terminal {
@@ -40,6 +41,9 @@ class DamageWriter {
 
     // What the terminal shows once the bytes of the last write have reached it.
     const std::vector<TerminalCell>& shown() const { return shown_; }
+    // Where the last write left the cursor; not known after the last column was written (the
+    // cursor then waits at the margin, and terminals differ in where it goes next).
+    CursorPlace cursor() const { return {cursor_row_, cursor_column_}; }
 
   private:
     void write(const std::vector<TerminalCell>& next, const std::vector<uint8_t>* rows,
@@ -60,18 +64,8 @@ class DamageWriter {
     int run_start(int16_t group, int row, int column) const;
     std::pair<int, int> line_entry(int16_t group, int row, int column) const;
 
-    // The moves: each way weighed by its bytes, then the cheapest written.
-    struct Across {
-        enum How { stay, step, rewrite, column_address } how;
-        size_t bytes;
-    };
-    struct Move {
-        size_t bytes;
-        enum From { stay, address, from_here, from_row_start } from;
-        Across across;
-    };
-    Move plan_move(int row, int column) const;
-    Across plan_across(int row, int from, int to) const;
+    // The cheapest way to a cell from the cursor (cursor_move.h), weighed by its bytes.
+    CursorMove plan_move(int row, int column) const;
     size_t rewrite_bytes(int row, int from, int to, size_t limit) const;
     void move_cursor(std::string& out, int row, int column);
     void write_cell(std::string& out, const TerminalCell& cell);
