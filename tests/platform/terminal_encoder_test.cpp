@@ -8,8 +8,10 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <ostream>
+#include <queue>
 #include <random>
 #include <set>
 #include <string>
@@ -885,6 +887,98 @@ TEST(TerminalDamage, CellsTheCheapestNextMoveLeavesBehindAreTakenOnTheWay) {
     terminal.play(bytes);
     EXPECT_EQ(terminal.cells(), next);
     EXPECT_LE(bytes.size(), 6u * 3u + 16u);
+}
+
+// The fewest bytes that write the changed cells (all in the terminal's own colours), found by
+// trying every way: from each place the cursor can stand, with each set of cells written so
+// far, write the cell under the cursor (a changed one, or one that stays, as it shows) or move
+// anywhere with one of the codes' shapes.
+size_t fewest_bytes(const std::vector<TerminalCell>& shown, const std::vector<TerminalCell>& next,
+                    int columns, const TerminalCodes& codes, CursorPlace cursor) {
+    const int rows = static_cast<int>(next.size()) / columns;
+    std::vector<size_t> changed;
+    for (size_t cell = 0; cell < next.size(); ++cell) {
+        if (!(shown[cell] == next[cell])) {
+            changed.push_back(cell);
+        }
+    }
+    // A state: the place (the last for the margin, where the cursor is not known) and the set
+    // of changed cells written.
+    const size_t places = next.size() + 1, unknown = next.size();
+    const size_t all = (size_t{1} << changed.size()) - 1;
+    std::vector<size_t> bytes(places << changed.size(), SIZE_MAX);
+    using Entry = std::pair<size_t, size_t>;  // bytes, state
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+    auto reach = [&](size_t place, size_t written, size_t cost) {
+        const size_t state = written * places + place;
+        if (cost < bytes[state]) {
+            bytes[state] = cost;
+            queue.push({cost, state});
+        }
+    };
+    reach(cursor.known() ? static_cast<size_t>(cursor.row * columns + cursor.column) : unknown, 0,
+          0);
+    const auto no_rewrite = [](int, int, int, int, size_t) { return TerminalCodes::no_move; };
+    while (!queue.empty()) {
+        const auto [cost, state] = queue.top();
+        queue.pop();
+        const size_t place = state % places, written = state / places;
+        if (cost != bytes[state]) {
+            continue;
+        }
+        if (written == all) {
+            return cost;
+        }
+        const CursorPlace from = place == unknown ? CursorPlace{}
+                                                  : CursorPlace{static_cast<int>(place) / columns,
+                                                                static_cast<int>(place) % columns};
+        if (place != unknown) {
+            size_t now_written = written;
+            for (size_t k = 0; k < changed.size(); ++k) {
+                now_written |= changed[k] == place ? size_t{1} << k : 0;
+            }
+            const size_t right = static_cast<size_t>(from.column) + 1 < static_cast<size_t>(columns)
+                                     ? place + 1
+                                     : unknown;
+            reach(right, now_written, cost + static_cast<size_t>(glyph_bytes(next[place].glyph)));
+        }
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                reach(static_cast<size_t>(row * columns + column), written,
+                      cost + cheapest_cursor_move(codes, from, {row, column}, no_rewrite).bytes);
+            }
+        }
+    }
+    return SIZE_MAX;
+}
+
+// Small random pictures: the bound is no more than the fewest bytes any writer could send.
+TEST(TerminalDamageBound, NeverAboveTheFewestBytesPossible) {
+    TerminalCodes codes(xterm_capabilities());
+    codes.set_output_raw(true);
+    constexpr int columns = 7, rows = 4;
+    std::mt19937 random(5);
+    for (int picture = 0; picture < 200; ++picture) {
+        std::vector<TerminalCell> shown(columns * rows), next(columns * rows);
+        for (int k = 0; k < 6; ++k) {
+            const size_t cell = random() % next.size();
+            shown[cell] = next[cell] = TerminalCell{0x28FF, default_colour, default_colour};
+        }
+        const int changes = 1 + static_cast<int>(random() % 7);
+        for (int k = 0; k < changes; ++k) {
+            next[random() % next.size()] =
+                random() % 4 == 0 ? TerminalCell{}
+                                  : TerminalCell{static_cast<uint32_t>(0x2801 + random() % 200),
+                                                 default_colour, default_colour};
+        }
+        const CursorPlace cursor = random() % 4 == 0
+                                       ? CursorPlace{}
+                                       : CursorPlace{static_cast<int>(random() % rows),
+                                                     static_cast<int>(random() % columns)};
+        ASSERT_LE(damage_lower_bound(shown, next, columns, codes, cursor).total(),
+                  fewest_bytes(shown, next, columns, codes, cursor))
+            << "picture " << picture;
+    }
 }
 
 // Random pictures: whatever the writer sends, the bound is no more.
