@@ -122,6 +122,7 @@ void encode_pictures(benchmark::State& state, const LargestScene& recipe, Measur
     size_t total = 0;
     DamageBound bounds;
     std::vector<TerminalCell> before;
+    CursorPlace cursor_before;
     int step = 1, at = 0;
     for (auto _ : state) {
         platform::Picture picture = pictures[static_cast<size_t>(at)]->picture;
@@ -147,14 +148,15 @@ void encode_pictures(benchmark::State& state, const LargestScene& recipe, Measur
         }
         if (measure == Measure::against_bound) {
             before = encoder.shown();
+            cursor_before = encoder.cursor();
         }
         bytes.clear();
         encoder.encode(picture, bytes);
         total += bytes.size();
         benchmark::DoNotOptimize(bytes.data());
         if (measure == Measure::against_bound) {
-            const DamageBound bound =
-                damage_lower_bound(before, encoder.shown(), encoder.layout().columns, codes);
+            const DamageBound bound = damage_lower_bound(
+                before, encoder.shown(), encoder.layout().columns, codes, cursor_before);
             bounds.character_bytes += bound.character_bytes;
             bounds.move_bytes += bound.move_bytes;
             bounds.colour_bytes += bound.colour_bytes;

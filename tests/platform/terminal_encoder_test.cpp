@@ -8,8 +8,10 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <ostream>
+#include <queue>
 #include <random>
 #include <set>
 #include <string>
@@ -19,6 +21,7 @@
 #include "platform/adapter.h"
 #include "platform/frontends/terminal/cell_encoder.h"
 #include "platform/frontends/terminal/damage_bound.h"
+#include "platform/frontends/terminal/damage_writer.h"
 #include "platform/frontends/terminal/terminal_capabilities.h"
 #include "platform/keyboard.h"
 
@@ -666,13 +669,15 @@ TEST_P(TerminalDamage, APictureThenItsDamageShowsTheSecondPicture) {
     for (size_t i = 0; i < pictures.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "picture " << i);
         const std::vector<TerminalCell> before = encoder.shown();
+        const CursorPlace cursor_before = encoder.cursor();
         std::string bytes;
         encoder.encode(pictures[i].picture(), bytes);
         terminal.play(bytes);
         if (before.size() == encoder.shown().size()) {
             // No writer can do with fewer bytes than the bound says.
             EXPECT_GE(bytes.size(),
-                      damage_lower_bound(before, encoder.shown(), c.columns, codes).total());
+                      damage_lower_bound(before, encoder.shown(), c.columns, codes, cursor_before)
+                          .total());
         }
         all_bytes += bytes;
         std::vector<TerminalCell> expected;
@@ -789,7 +794,6 @@ TEST(TerminalDamageBound, CountsCharactersRunsOfOnePenAndColours) {
     const DamageBound bound = damage_lower_bound(shown, next, 8, codes);
     EXPECT_EQ(bound.character_bytes, 6u * 3u + 1u + 1u);
     EXPECT_EQ(bound.runs, 6u);
-    EXPECT_EQ(bound.move_bytes, 5u);  // a line feed or a backspace each, but the first
     // Red, blue and the terminal's own foreground: one may be set already, the dearest.
     std::string red_code, blue_code;
     codes.foreground(red_code, red);
@@ -797,6 +801,212 @@ TEST(TerminalDamageBound, CountsCharactersRunsOfOnePenAndColours) {
     EXPECT_EQ(bound.colour_bytes,
               red_code.size() + blue_code.size() + codes.plain().size() -
                   std::max({red_code.size(), blue_code.size(), codes.plain().size()}));
+}
+
+// Pictures of a few runs on a 20 x 12 terminal of blanks, with the cheapest moves between them
+// worked out by hand from xterm's codes.
+struct BoundMoveCase {
+    const char* name;
+    std::vector<std::pair<int, int>> changed;  // (row, column) of the cells that get dots
+    std::vector<std::pair<int, int>> staying;  // cells showing dots before and after
+    CursorPlace cursor;
+    size_t move_bytes;
+};
+
+class TerminalDamageBoundMoves : public testing::TestWithParam<BoundMoveCase> {};
+
+TEST_P(TerminalDamageBoundMoves, ChargeTheCheapestWayIntoEachRun) {
+    const BoundMoveCase& c = GetParam();
+    TerminalCodes codes(xterm_capabilities());
+    codes.set_output_raw(true);
+    constexpr int columns = 20, rows = 12;
+    const TerminalCell dots{0x28FF, default_colour, default_colour};
+    std::vector<TerminalCell> shown(columns * rows), next(columns * rows);
+    for (auto [row, column] : c.staying) {
+        shown[static_cast<size_t>(row * columns + column)] = dots;
+        next[static_cast<size_t>(row * columns + column)] = dots;
+    }
+    for (auto [row, column] : c.changed) {
+        next[static_cast<size_t>(row * columns + column)] = dots;
+    }
+    EXPECT_EQ(damage_lower_bound(shown, next, columns, codes, c.cursor).move_bytes, c.move_bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, TerminalDamageBoundMoves,
+    testing::Values(
+        // Written from where the cursor stands, the first run costs no move.
+        BoundMoveCase{"one_run_under_the_cursor", {{3, 4}, {3, 5}}, {}, {3, 4}, 0},
+        // Wherever the cursor is, some run can be the one it stands on.
+        BoundMoveCase{"cursor_not_known", {{3, 4}, {7, 11}}, {}, {}, 6},
+        // The dots between: a step right or the cell written again, three bytes either way.
+        BoundMoveCase{"one_braille_cell_apart", {{0, 2}, {0, 4}}, {{0, 3}}, {0, 2}, 3},
+        // A blank between costs its one byte written again.
+        BoundMoveCase{"one_blank_apart", {{0, 2}, {0, 4}}, {}, {0, 2}, 1},
+        // The next row's start: a carriage return and three line feeds.
+        BoundMoveCase{"rows_apart_at_the_start", {{1, 5}, {4, 0}}, {}, {1, 5}, 4},
+        // Far off: the cursor address, eight bytes, beats a move down and across (nine).
+        BoundMoveCase{"far_apart", {{1, 2}, {10, 15}}, {}, {1, 2}, 8},
+        // A line down to the right: a line feed from just right of the cell above, each.
+        BoundMoveCase{"down_a_line", {{2, 4}, {3, 5}, {4, 6}}, {}, {2, 4}, 2},
+        // Runs beside each other need no move at all.
+        BoundMoveCase{"side_by_side", {{5, 3}, {5, 4}, {5, 5}}, {}, {5, 3}, 0}),
+    [](const testing::TestParamInfo<BoundMoveCase>& info) { return info.param.name; });
+
+// A damage writer for xterm with raw output, its terminal cleared: the bytes that cleared it are
+// in clearing.
+struct ClearedWriter {
+    TerminalCodes codes{xterm_capabilities()};
+    DamageWriter writer{codes};
+    std::string clearing;
+
+    ClearedWriter(int columns, int rows) {
+        codes.set_output_raw(true);
+        writer.set_size(columns, rows);
+        writer.write(std::vector<TerminalCell>(static_cast<size_t>(columns * rows)), clearing);
+    }
+};
+
+// Six dots: going each time to the cheapest next one leaves the top one behind, and fetching it
+// costs a long way up and two addresses (46 bytes). Taken first, all of them lie on one way
+// down: across, a line feed and two backspaces, a line feed and a blank written again, two line
+// feeds and a blank, a carriage return and a blank, a line feed and a backspace.
+TEST(TerminalDamage, CellsTheCheapestNextMoveLeavesBehindAreTakenOnTheWay) {
+    constexpr int columns = 16, rows = 8;
+    ClearedWriter cleared(columns, rows);
+    std::vector<TerminalCell> next(columns * rows);
+    for (auto [row, column] :
+         std::vector<std::pair<int, int>>{{0, 9}, {1, 8}, {2, 10}, {4, 1}, {4, 12}, {5, 1}}) {
+        next[static_cast<size_t>(row * columns + column)] =
+            TerminalCell{0x28FF, default_colour, default_colour};
+    }
+    TerminalModel terminal(columns, rows);
+    terminal.play(cleared.clearing);
+    std::string bytes;
+    cleared.writer.write(next, bytes);
+    terminal.play(bytes);
+    EXPECT_EQ(terminal.cells(), next);
+    EXPECT_LE(bytes.size(), 6u * 3u + 16u);
+}
+
+// The fewest bytes that write the changed cells (all in the terminal's own colours), found by
+// trying every way: from each place the cursor can stand, with each set of cells written so
+// far, write the cell under the cursor (a changed one, or one that stays, as it shows) or move
+// anywhere with one of the codes' shapes.
+size_t fewest_bytes(const std::vector<TerminalCell>& shown, const std::vector<TerminalCell>& next,
+                    int columns, const TerminalCodes& codes, CursorPlace cursor) {
+    const int rows = static_cast<int>(next.size()) / columns;
+    std::vector<size_t> changed;
+    for (size_t cell = 0; cell < next.size(); ++cell) {
+        if (!(shown[cell] == next[cell])) {
+            changed.push_back(cell);
+        }
+    }
+    // A state: the place (the last for the margin, where the cursor is not known) and the set
+    // of changed cells written.
+    const size_t places = next.size() + 1, unknown = next.size();
+    const size_t all = (size_t{1} << changed.size()) - 1;
+    std::vector<size_t> bytes(places << changed.size(), SIZE_MAX);
+    using Entry = std::pair<size_t, size_t>;  // bytes, state
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+    auto reach = [&](size_t place, size_t written, size_t cost) {
+        const size_t state = written * places + place;
+        if (cost < bytes[state]) {
+            bytes[state] = cost;
+            queue.push({cost, state});
+        }
+    };
+    reach(cursor.known() ? static_cast<size_t>(cursor.row * columns + cursor.column) : unknown, 0,
+          0);
+    const auto no_rewrite = [](int, int, int, int, size_t) { return TerminalCodes::no_move; };
+    while (!queue.empty()) {
+        const auto [cost, state] = queue.top();
+        queue.pop();
+        const size_t place = state % places, written = state / places;
+        if (cost != bytes[state]) {
+            continue;
+        }
+        if (written == all) {
+            return cost;
+        }
+        const CursorPlace from = place == unknown ? CursorPlace{}
+                                                  : CursorPlace{static_cast<int>(place) / columns,
+                                                                static_cast<int>(place) % columns};
+        if (place != unknown) {
+            size_t now_written = written;
+            for (size_t k = 0; k < changed.size(); ++k) {
+                now_written |= changed[k] == place ? size_t{1} << k : 0;
+            }
+            const size_t right = static_cast<size_t>(from.column) + 1 < static_cast<size_t>(columns)
+                                     ? place + 1
+                                     : unknown;
+            reach(right, now_written, cost + static_cast<size_t>(glyph_bytes(next[place].glyph)));
+        }
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                reach(static_cast<size_t>(row * columns + column), written,
+                      cost + cheapest_cursor_move(codes, from, {row, column}, no_rewrite).bytes);
+            }
+        }
+    }
+    return SIZE_MAX;
+}
+
+// Small random pictures: the bound is no more than the fewest bytes any writer could send.
+TEST(TerminalDamageBound, NeverAboveTheFewestBytesPossible) {
+    TerminalCodes codes(xterm_capabilities());
+    codes.set_output_raw(true);
+    constexpr int columns = 7, rows = 4;
+    std::mt19937 random(5);
+    for (int picture = 0; picture < 200; ++picture) {
+        std::vector<TerminalCell> shown(columns * rows), next(columns * rows);
+        for (int k = 0; k < 6; ++k) {
+            const size_t cell = random() % next.size();
+            shown[cell] = next[cell] = TerminalCell{0x28FF, default_colour, default_colour};
+        }
+        const int changes = 1 + static_cast<int>(random() % 7);
+        for (int k = 0; k < changes; ++k) {
+            next[random() % next.size()] =
+                random() % 4 == 0 ? TerminalCell{}
+                                  : TerminalCell{static_cast<uint32_t>(0x2801 + random() % 200),
+                                                 default_colour, default_colour};
+        }
+        const CursorPlace cursor = random() % 4 == 0
+                                       ? CursorPlace{}
+                                       : CursorPlace{static_cast<int>(random() % rows),
+                                                     static_cast<int>(random() % columns)};
+        ASSERT_LE(damage_lower_bound(shown, next, columns, codes, cursor).total(),
+                  fewest_bytes(shown, next, columns, codes, cursor))
+            << "picture " << picture;
+    }
+}
+
+// Random pictures: whatever the writer sends, the bound is no more.
+TEST(TerminalDamageBound, NeverAboveWhatTheWriterSends) {
+    constexpr int columns = 17, rows = 7;
+    ClearedWriter cleared(columns, rows);
+    DamageWriter& writer = cleared.writer;
+    std::mt19937 random(12);
+    const ColourKey colours[] = {default_colour, direct_colour(255, 0, 0),
+                                 direct_colour(0, 0, 255)};
+    std::vector<TerminalCell> next(columns * rows);
+    std::string bytes;
+    for (int picture = 0; picture < 300; ++picture) {
+        const std::vector<TerminalCell> before = writer.shown();
+        const CursorPlace cursor = writer.cursor();
+        const int changes = static_cast<int>(random() % 12);
+        for (int change = 0; change < changes; ++change) {
+            TerminalCell& cell = next[random() % next.size()];
+            cell = random() % 3 == 0 ? TerminalCell{}
+                                     : TerminalCell{static_cast<uint32_t>(0x2800 + random() % 256),
+                                                    colours[random() % 3], default_colour};
+        }
+        bytes.clear();
+        writer.write(next, bytes);
+        ASSERT_GE(bytes.size(),
+                  damage_lower_bound(before, next, columns, cleared.codes, cursor).total())
+            << "picture " << picture;
+    }
 }
 
 TEST(TerminalDamage, WhatASkippedPictureChangedIsShownWithTheNext) {

@@ -48,6 +48,8 @@ class CellEncoder {
     const Layout& layout() const { return layout_; }
     // What the terminal shows once the bytes of the last encode have reached it.
     const std::vector<TerminalCell>& shown() const { return writer_.shown(); }
+    // Where the last encode left the cursor (DamageWriter::cursor).
+    CursorPlace cursor() const { return writer_.cursor(); }
 
   private:
     void blank_scrolling_cell(std::vector<TerminalCell>& cells) const;

@@ -1,32 +1,12 @@
 #include "platform/frontends/terminal/damage_bound.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace platform::terminal {
 
 namespace {
-
-// The cheapest way the terminal has to put the cursor somewhere else: one cell in any direction,
-// the start of the row, or an address.
-size_t cheapest_move_bytes(const TerminalCodes& codes) {
-    std::string move;
-    codes.move_to(move, 0, 0);
-    size_t cheapest = move.size();
-    for (bool (TerminalCodes::*step)(std::string&, int) const :
-         {&TerminalCodes::move_right, &TerminalCodes::move_left, &TerminalCodes::move_down,
-          &TerminalCodes::move_up}) {
-        move.clear();
-        if ((codes.*step)(move, 1)) {
-            cheapest = std::min(cheapest, move.size());
-        }
-    }
-    move.clear();
-    if (codes.carriage_return(move)) {
-        cheapest = std::min(cheapest, move.size());
-    }
-    return cheapest;
-}
 
 // The colours one layer needs: each costs its code, but the one the pen may hold already.
 class LayerColours {
@@ -49,11 +29,195 @@ class LayerColours {
     size_t total_bytes_ = 0, dearest_bytes_ = 0;
 };
 
+// The ways into the stretches of changed cells of one picture: from just right of any changed
+// cell (the places), or from where the cursor stood.
+class RunApproaches {
+  public:
+    RunApproaches(const std::vector<TerminalCell>& shown, const std::vector<TerminalCell>& next,
+                  int columns, const TerminalCodes& codes)
+        : shown_(shown),
+          next_(next),
+          columns_(columns),
+          rows_(static_cast<int>(next.size()) / columns),
+          codes_(codes) {
+        // For each row and column, the nearest place at or left of it and at or right of it.
+        left_place_.assign(next.size(), -1);
+        right_place_.assign(next.size(), -1);
+        for (int row = 0; row < rows_; ++row) {
+            int16_t* left = &left_place_[cell(row, 0)];
+            int16_t* right = &right_place_[cell(row, 0)];
+            for (int column = 0; column < columns_; ++column) {
+                if (changed(row, column)) {
+                    const int place = std::min(column + 1, columns_ - 1);
+                    left[place] = static_cast<int16_t>(place);
+                    right[place] = static_cast<int16_t>(place);
+                }
+            }
+            for (int column = 1; column < columns_; ++column) {
+                left[column] = std::max(left[column], left[column - 1]);
+            }
+            for (int column = columns_ - 1; column-- > 0;) {
+                if (right[column] < 0) {
+                    right[column] = right[column + 1];
+                }
+            }
+        }
+        // A detour to a row beyond those a move passes costs one move the other way more than
+        // the move itself; from a row to itself, a move up and one down.
+        const size_t up = codes.move_up_bytes(1), down = codes.move_down_bytes(1);
+        detour_bytes_ = std::min(up, down);
+        detour_both_ways_bytes_ = up + down;
+    }
+
+    bool changed(int row, int column) const {
+        return !(shown_[cell(row, column)] == next_[cell(row, column)]);
+    }
+
+    size_t move_bytes(CursorPlace from, CursorPlace to) const {
+        return cheapest_cursor_move(
+                   codes_, from, to,
+                   [this](int from_row, int to_row, int from_column, int to_column, size_t limit) {
+                       return rewrite_bytes(from_row, to_row, from_column, to_column, limit);
+                   })
+            .bytes;
+    }
+
+    // The cheapest move from place to any of the columns first to last of row.
+    size_t move_bytes(CursorPlace from, int row, int first, int last) const {
+        const int nearest = std::clamp(from.column, first, last);
+        size_t bytes = move_bytes(from, {row, nearest});
+        // The shapes that set the column (the carriage return, the addresses) cost least at
+        // the leftmost; the others least at the nearest.
+        if (nearest != first) {
+            bytes = std::min(bytes, move_bytes(from, {row, first}));
+        }
+        return bytes;
+    }
+
+    // The cheapest move into the columns first to last of row from any place but those from
+    // own_first to own_last of that row, the cells' own.
+    size_t cheapest_into(int row, int first, int last, int own_first, int own_last) const {
+        // An address serves from anywhere, and no move from a row costs less than the step
+        // up or down from it, which grows with the rows.
+        size_t best = codes_.move_to_bytes(row, first);
+        bool above = true, below = true;
+        for (int rows = 0; rows < rows_ && (above || below); ++rows) {
+            for (int direction : {-1, 1}) {
+                bool& going = direction < 0 ? above : below;
+                const int from_row = row + direction * rows;
+                if (!going || (rows == 0 && direction > 0)) {
+                    continue;
+                }
+                const size_t vertical =
+                    direction < 0 ? codes_.move_down_bytes(rows) : codes_.move_up_bytes(rows);
+                if (from_row < 0 || from_row >= rows_ || vertical >= best) {
+                    going = false;
+                    continue;
+                }
+                const int16_t* left = &left_place_[cell(from_row, 0)];
+                const int16_t* right = &right_place_[cell(from_row, 0)];
+                const int candidates[2] = {
+                    rows == 0 ? (own_first > 0 ? left[own_first - 1] : -1) : left[last],
+                    rows == 0 ? (own_last + 1 < columns_ ? right[own_last + 1] : -1)
+                              : right[first]};
+                for (int column : candidates) {
+                    if (column >= 0) {
+                        best = std::min(best, move_bytes({from_row, column}, row, first, last));
+                    }
+                }
+            }
+        }
+        return best;
+    }
+
+  private:
+    size_t cell(int row, int column) const {
+        return static_cast<size_t>(row) * static_cast<size_t>(columns_) +
+               static_cast<size_t>(column);
+    }
+
+    // Cells that stay, written again on the way between two rows: each column's cheapest of
+    // the rows passed, or a detour to another row and a byte a cell at least.
+    size_t rewrite_bytes(int from_row, int to_row, int from_column, int to_column,
+                         size_t limit) const {
+        const size_t cells = static_cast<size_t>(to_column - from_column);
+        const size_t detour =
+            (from_row == to_row ? detour_both_ways_bytes_ : detour_bytes_) + cells;
+        size_t bytes = 0;
+        for (int column = from_column; column < to_column && bytes <= limit; ++column) {
+            size_t cheapest = TerminalCodes::no_move;
+            for (int row = std::min(from_row, to_row); row <= std::max(from_row, to_row); ++row) {
+                if (!changed(row, column)) {
+                    cheapest = std::min(
+                        cheapest, static_cast<size_t>(glyph_bytes(next_[cell(row, column)].glyph)));
+                }
+            }
+            bytes += cheapest;
+        }
+        bytes = std::min(bytes, detour);
+        return bytes <= limit ? bytes : TerminalCodes::no_move;
+    }
+
+    const std::vector<TerminalCell>& shown_;
+    const std::vector<TerminalCell>& next_;
+    const int columns_, rows_;
+    const TerminalCodes& codes_;
+    std::vector<int16_t> left_place_, right_place_;
+    size_t detour_bytes_ = 0, detour_both_ways_bytes_ = 0;
+};
+
+// The moves no writer can do without (damage_bound.h): each stretch's cheapest way in, less what
+// the cursor's place before the picture saves the one stretch it saves the most.
+size_t move_lower_bound(const std::vector<TerminalCell>& shown,
+                        const std::vector<TerminalCell>& next, int columns,
+                        const TerminalCodes& codes, CursorPlace cursor) {
+    const RunApproaches approaches(shown, next, columns, codes);
+    const int rows = static_cast<int>(next.size()) / columns;
+    size_t total = 0, largest_saving = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int first = 0; first < columns;) {
+            if (!approaches.changed(row, first)) {
+                ++first;
+                continue;
+            }
+            int last = first;
+            while (last + 1 < columns && approaches.changed(row, last + 1)) {
+                ++last;
+            }
+            const int own_last = std::min(last + 1, columns - 1);
+            const size_t first_cell =
+                approaches.cheapest_into(row, first, first, first + 1, own_last);
+            size_t stretch = first_cell, from_cursor = first_cell;
+            size_t other_cell = TerminalCodes::no_move, back = TerminalCodes::no_move;
+            if (last > first) {
+                other_cell = approaches.cheapest_into(row, first + 1, last, first + 1, own_last);
+                back = approaches.move_bytes({row, std::min(first + 2, columns - 1)}, {row, first});
+                stretch = std::min(stretch, other_cell + back);
+            }
+            if (cursor.known()) {
+                from_cursor = std::min(first_cell, approaches.move_bytes(cursor, {row, first}));
+                if (last > first) {
+                    from_cursor = std::min(
+                        from_cursor,
+                        std::min(other_cell, approaches.move_bytes(cursor, row, first + 1, last)) +
+                            back);
+                }
+            } else {
+                from_cursor = 0;
+            }
+            total += stretch;
+            largest_saving = std::max(largest_saving, stretch - std::min(stretch, from_cursor));
+            first = last + 1;
+        }
+    }
+    return total - largest_saving;
+}
+
 }  // namespace
 
 DamageBound damage_lower_bound(const std::vector<TerminalCell>& shown,
                                const std::vector<TerminalCell>& next, int columns,
-                               const TerminalCodes& codes) {
+                               const TerminalCodes& codes, CursorPlace cursor) {
     DamageBound bound;
     LayerColours foregrounds, backgrounds;
     std::string code;
@@ -73,9 +237,9 @@ DamageBound damage_lower_bound(const std::vector<TerminalCell>& shown,
                 ++column;
                 continue;
             }
-            // A stretch one pen can write: blanks go with the cells on either side of them, but
-            // another colour is a run of its own (reached by a move, or by a colour code in
-            // place, which costs more).
+            // The runs one pen can write, as the table of runs counts them: blanks go with the
+            // cells on either side of them, another colour is a run of its own. (The moves are
+            // charged by the stretches of changed cells, whatever their colours.)
             const TerminalCell* pen = nullptr;
             ++bound.runs;
             for (; column < width && !(shown[row_start + column] == next[row_start + column]);
@@ -99,7 +263,7 @@ DamageBound damage_lower_bound(const std::vector<TerminalCell>& shown,
             }
         }
     }
-    bound.move_bytes = bound.runs > 1 ? (bound.runs - 1) * cheapest_move_bytes(codes) : 0;
+    bound.move_bytes = move_lower_bound(shown, next, columns, codes, cursor);
     // One code back to the terminal's own colours serves both layers.
     size_t background_bytes = backgrounds.bytes();
     if (foregrounds.needs(default_colour) && backgrounds.needs(default_colour)) {

@@ -1,7 +1,8 @@
 // The bytes that take a terminal from the cells it shows to the next cells, and nothing more:
 // only changed cells are written, grouped by the colours they need (blanks by whichever pass
-// goes by), in an order that follows the lines, each reached by the cheapest of the cursor
-// moves the terminal has, weighed by their bytes. damage_bound.h says how close that comes.
+// goes by), in an order that follows the lines and is then bettered where moving a few runs
+// elsewhere in it saves bytes, each reached by the cheapest of the cursor moves the terminal
+// has, weighed by their bytes. damage_bound.h says how close that comes.
 //
 // Called by the cell encoder at every picture it encodes.
 #pragma once
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/frontends/terminal/cell_sampler.h"
+#include "platform/frontends/terminal/cursor_move.h"
 #include "platform/frontends/terminal/terminal_capabilities.h"
 
 namespace platform::terminal {
@@ -40,6 +42,9 @@ class DamageWriter {
 
     // What the terminal shows once the bytes of the last write have reached it.
     const std::vector<TerminalCell>& shown() const { return shown_; }
+    // Where the last write left the cursor; not known after the last column was written (the
+    // cursor then waits at the margin, and terminals differ in where it goes next).
+    CursorPlace cursor() const { return {cursor_row_, cursor_column_}; }
 
   private:
     void write(const std::vector<TerminalCell>& next, const std::vector<uint8_t>* rows,
@@ -51,33 +56,32 @@ class DamageWriter {
     void leave_blanks_to_the_last_pass();
     void sort_by_group();
     void write_groups(std::string& out);
+    // Each pass's route: first the way the cheapest next run leads (gone without writing),
+    // then bettered by moving runs where shortcuts save bytes.
+    void plan_route(int16_t group);
+    void better_route();
+    void find_shortcuts();
     void set_pen(std::string& out, const TerminalCell& cell);
 
     // The route: which changed cell the pass of a group writes next, or -1 when it is done.
-    long next_cell(int16_t group, long next_in_order) const;
+    // move_bytes: what the move to it costs.
+    long next_cell(int16_t group, long next_in_order, size_t& move_bytes) const;
     // Whether the pass of group may write the cell now: its own, or a blank on its background.
     bool waiting(int16_t group, int row, int column) const;
     int run_start(int16_t group, int row, int column) const;
     std::pair<int, int> line_entry(int16_t group, int row, int column) const;
 
-    // The moves: each way weighed by its bytes, then the cheapest written.
-    struct Across {
-        enum How { stay, step, rewrite, column_address } how;
-        size_t bytes;
-    };
-    struct Move {
-        size_t bytes;
-        enum From { stay, address, from_here, from_row_start } from;
-        Across across;
-    };
-    Move plan_move(int row, int column) const;
-    Across plan_across(int row, int from, int to) const;
+    // The cheapest way to a cell from the cursor (cursor_move.h), weighed by its bytes.
+    CursorMove plan_move(int row, int column) const;
+    // The same from any place, the cells written again in the pen set now.
+    CursorMove move_between(CursorPlace from, CursorPlace to) const;
     size_t rewrite_bytes(int row, int from, int to, size_t limit) const;
     void move_cursor(std::string& out, int row, int column);
     void write_cell(std::string& out, const TerminalCell& cell);
     bool same_pen(const TerminalCell& cell) const;
 
     const TerminalCodes& codes_;
+    MoveBytes move_bytes_;
     int columns_ = 0, rows_ = 0;
     bool repaint_ = true;
     // The cells being written, during write only.
@@ -96,6 +100,32 @@ class DamageWriter {
     // For every cell, the group it waits to be written in, or no_group.
     static constexpr int16_t no_group = -1;
     std::vector<int16_t> waiting_group_;
+    // A pass's route: runs of cells in one row, each written from first to last, and the bytes
+    // of the move into each as the route first went (by the run's index in route_).
+    struct Run {
+        int row, first, last;
+    };
+    std::vector<Run> route_, planned_route_;
+    std::vector<size_t> link_;
+    // Where the cursor stands once a run is written.
+    CursorPlace after(const Run& run) const;
+    // The cells the planning of a route wrote for a while, with what they were.
+    struct PlannedCell {
+        uint32_t cell;
+        int16_t group;
+        TerminalCell shown;
+    };
+    std::vector<PlannedCell> planned_;
+    // Bettering a route: the runs' indices in order and each run's place in it; the moves from
+    // the end of one run to the start of another worth trying; the runs by row, to find those.
+    std::vector<int> sequence_, position_;
+    struct Shortcut {
+        int from, to;
+        size_t bytes;
+    };
+    std::vector<Shortcut> shortcuts_;
+    std::vector<int> by_row_;
+    std::vector<size_t> row_start_;
     // Where the pass enters the line of the cell entry_for_ (both cell indices, -1 for none).
     mutable long entry_for_ = -1, entry_ = -1;
 
