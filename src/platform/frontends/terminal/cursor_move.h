@@ -4,12 +4,10 @@
 //
 // Only these shapes are weighed: staying; the cursor address; a move up or down, then across;
 // a carriage return, a move up or down, then across. Across is a step left or right, the cells
-// on the way written again as they stand, or the column address. Any longer chain of steps
-// costs at least as much as one of those shapes: the steps' bytes never fall as the distance
-// grows, so two steps cost no less than one step the sum of them, and whatever comes before a
-// carriage return or an address is wasted. Which cells may be written again, and in which row,
-// is the caller's to say: the writer writes again only in the row it goes to, the bound takes
-// the cheapest of the rows a move passes.
+// on the way written again as they stand, or the column address. Any longer chain of these
+// codes costs at least as much as one of those shapes: the steps' bytes never fall as the
+// distance grows, so two steps cost no less than one step the sum of them, and whatever comes
+// before a carriage return or an address is wasted.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +32,7 @@ struct CursorMove {
 };
 
 // The bytes of each of the codes' moves on a terminal of a size, looked up rather than worked
-// out: the damage writer weighs thousands of ways a picture. Kept by the writer.
+// out: the damage writer weighs thousands of ways a picture.
 class MoveBytes {
   public:
     // Called when the size changes (the addresses) and before every picture written (the steps:

@@ -1,8 +1,7 @@
 // The bytes that take a terminal from the cells it shows to the next cells, and nothing more:
 // only changed cells are written, grouped by the colours they need (blanks by whichever pass
-// goes by), in an order that follows the lines and is then bettered where moving a few runs
-// elsewhere in it saves bytes, each reached by the cheapest of the cursor moves the terminal
-// has, weighed by their bytes. damage_bound.h says how close that comes.
+// goes by), in an order that follows the lines, each reached by the cheapest of the cursor
+// moves the terminal has, weighed by their bytes. damage_bound.h says how close that comes.
 //
 // Called by the cell encoder at every picture it encodes.
 #pragma once
