@@ -853,42 +853,6 @@ INSTANTIATE_TEST_SUITE_P(
         BoundMoveCase{"side_by_side", {{5, 3}, {5, 4}, {5, 5}}, {}, {5, 3}, 0}),
     [](const testing::TestParamInfo<BoundMoveCase>& info) { return info.param.name; });
 
-// A damage writer for xterm with raw output, its terminal cleared: the bytes that cleared it are
-// in clearing.
-struct ClearedWriter {
-    TerminalCodes codes{xterm_capabilities()};
-    DamageWriter writer{codes};
-    std::string clearing;
-
-    ClearedWriter(int columns, int rows) {
-        codes.set_output_raw(true);
-        writer.set_size(columns, rows);
-        writer.write(std::vector<TerminalCell>(static_cast<size_t>(columns * rows)), clearing);
-    }
-};
-
-// Six dots: going each time to the cheapest next one leaves the top one behind, and fetching it
-// costs a long way up and two addresses (46 bytes). Taken first, all of them lie on one way
-// down: across, a line feed and two backspaces, a line feed and a blank written again, two line
-// feeds and a blank, a carriage return and a blank, a line feed and a backspace.
-TEST(TerminalDamage, CellsTheCheapestNextMoveLeavesBehindAreTakenOnTheWay) {
-    constexpr int columns = 16, rows = 8;
-    ClearedWriter cleared(columns, rows);
-    std::vector<TerminalCell> next(columns * rows);
-    for (auto [row, column] :
-         std::vector<std::pair<int, int>>{{0, 9}, {1, 8}, {2, 10}, {4, 1}, {4, 12}, {5, 1}}) {
-        next[static_cast<size_t>(row * columns + column)] =
-            TerminalCell{0x28FF, default_colour, default_colour};
-    }
-    TerminalModel terminal(columns, rows);
-    terminal.play(cleared.clearing);
-    std::string bytes;
-    cleared.writer.write(next, bytes);
-    terminal.play(bytes);
-    EXPECT_EQ(terminal.cells(), next);
-    EXPECT_LE(bytes.size(), 6u * 3u + 16u);
-}
-
 // The fewest bytes that write the changed cells (all in the terminal's own colours), found by
 // trying every way: from each place the cursor can stand, with each set of cells written so
 // far, write the cell under the cursor (a changed one, or one that stays, as it shows) or move
@@ -983,14 +947,17 @@ TEST(TerminalDamageBound, NeverAboveTheFewestBytesPossible) {
 
 // Random pictures: whatever the writer sends, the bound is no more.
 TEST(TerminalDamageBound, NeverAboveWhatTheWriterSends) {
+    TerminalCodes codes(xterm_capabilities());
+    codes.set_output_raw(true);
     constexpr int columns = 17, rows = 7;
-    ClearedWriter cleared(columns, rows);
-    DamageWriter& writer = cleared.writer;
+    DamageWriter writer(codes);
+    writer.set_size(columns, rows);
     std::mt19937 random(12);
     const ColourKey colours[] = {default_colour, direct_colour(255, 0, 0),
                                  direct_colour(0, 0, 255)};
     std::vector<TerminalCell> next(columns * rows);
     std::string bytes;
+    writer.write(next, bytes);
     for (int picture = 0; picture < 300; ++picture) {
         const std::vector<TerminalCell> before = writer.shown();
         const CursorPlace cursor = writer.cursor();
@@ -1003,8 +970,7 @@ TEST(TerminalDamageBound, NeverAboveWhatTheWriterSends) {
         }
         bytes.clear();
         writer.write(next, bytes);
-        ASSERT_GE(bytes.size(),
-                  damage_lower_bound(before, next, columns, cleared.codes, cursor).total())
+        ASSERT_GE(bytes.size(), damage_lower_bound(before, next, columns, codes, cursor).total())
             << "picture " << picture;
     }
 }

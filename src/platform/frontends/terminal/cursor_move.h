@@ -11,8 +11,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <vector>
 
 #include "platform/frontends/terminal/terminal_capabilities.h"
 
@@ -31,43 +29,14 @@ struct CursorMove {
     size_t bytes;
 };
 
-// The bytes of each of the codes' moves on a terminal of a size, looked up rather than worked
-// out: the damage writer weighs thousands of ways a picture.
-class MoveBytes {
-  public:
-    // Called when the size changes (the addresses) and before every picture written (the steps:
-    // a line feed moves down only once the output is raw).
-    void set_size(const TerminalCodes& codes, int columns, int rows);
-    void measure_steps(const TerminalCodes& codes);
-
-    size_t move_to_bytes(int row, int column) const {
-        return address_[static_cast<size_t>(row) * static_cast<size_t>(columns_) +
-                        static_cast<size_t>(column)];
-    }
-    size_t move_right_bytes(int columns) const { return right_[static_cast<size_t>(columns)]; }
-    size_t move_left_bytes(int columns) const { return left_[static_cast<size_t>(columns)]; }
-    size_t move_down_bytes(int rows) const { return down_[static_cast<size_t>(rows)]; }
-    size_t move_up_bytes(int rows) const { return up_[static_cast<size_t>(rows)]; }
-    size_t carriage_return_bytes() const { return carriage_return_; }
-    size_t move_to_column_bytes(int column) const {
-        return column_address_[static_cast<size_t>(column)];
-    }
-
-  private:
-    int columns_ = 0, rows_ = 0;
-    std::vector<size_t> address_, right_, left_, down_, up_, column_address_;
-    size_t carriage_return_ = TerminalCodes::no_move;
-};
-
 // Called by DamageWriter for every move it weighs and by damage_lower_bound for every way to a
 // run it weighs. The cheapest of the shapes above from from to to (an address alone when from
 // is not known). rewrite_bytes(from_row, to_row, from_column, to_column, limit) gives the bytes
 // of writing again the cells from from_column up to to_column on the way from from_row to
 // to_row, or TerminalCodes::no_move where they cannot be written again or cost more than
 // limit.
-// codes: TerminalCodes, or MoveBytes made from them.
-template <class Codes, class RewriteBytes>
-CursorMove cheapest_cursor_move(const Codes& codes, CursorPlace from, CursorPlace to,
+template <class RewriteBytes>
+CursorMove cheapest_cursor_move(const TerminalCodes& codes, CursorPlace from, CursorPlace to,
                                 const RewriteBytes& rewrite_bytes) {
     if (from == to) {
         return CursorMove{CursorMove::stay, CursorMove::none, 0};

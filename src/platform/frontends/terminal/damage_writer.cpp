@@ -40,7 +40,6 @@ void DamageWriter::set_size(int columns, int rows) {
     columns_ = columns;
     rows_ = rows;
     repaint_ = true;
-    move_bytes_.set_size(codes_, columns, rows);
 }
 
 void DamageWriter::write(const std::vector<TerminalCell>& next, std::string& out) {
@@ -63,7 +62,6 @@ void DamageWriter::write(const std::vector<TerminalCell>& next, const std::vecto
     if (group_of_cell_.empty()) {
         return;
     }
-    move_bytes_.measure_steps(codes_);
     put_current_pen_first();
     leave_blanks_to_the_last_pass();
     sort_by_group();
@@ -184,7 +182,6 @@ void DamageWriter::sort_by_group() {
 // costs a byte or three, where going back to the next line's cell in the row costs a long move
 // back and forth. The next run is the cheapest to reach of those near the cursor, unless the next
 // of the pen's cells in screen order is as cheap: that keeps the pass from leaving cells behind.
-// That route is then bettered where moving a few runs elsewhere in it saves bytes.
 void DamageWriter::write_groups(std::string& out) {
     const size_t cell_count = shown_.size();
     if (waiting_group_.size() != cell_count) {
@@ -196,239 +193,24 @@ void DamageWriter::write_groups(std::string& out) {
         }
     }
     for (size_t group = 0; group < pens_.size(); ++group) {
-        plan_route(static_cast<int16_t>(group));
-        better_route();
-        for (const Run& run : route_) {
-            move_cursor(out, run.row, run.first);
-            const size_t row_start = static_cast<size_t>(run.row) * static_cast<size_t>(columns_);
-            for (int column = run.first; column <= run.last; ++column) {
-                const size_t cell = row_start + static_cast<size_t>(column);
-                write_cell(out, next_[cell]);
-                shown_[cell] = next_[cell];
-                waiting_group_[cell] = no_group;
+        entry_for_ = -1;
+        const size_t end = group_start_[group];
+        size_t scan = group == 0 ? 0 : group_start_[group - 1];
+        for (;;) {
+            while (scan < end && waiting_group_[order_[scan]] == no_group) {
+                ++scan;
             }
-        }
-    }
-}
-
-// The route the pass would take going by the cheapest next run, found by going it without
-// writing: the cursor, the pen, the cells shown and those waiting are put back afterwards.
-void DamageWriter::plan_route(int16_t group) {
-    route_.clear();
-    link_.clear();
-    planned_.clear();
-    entry_for_ = -1;
-    const int cursor_row = cursor_row_, cursor_column = cursor_column_;
-    const ColourKey foreground = pen_foreground_, background = pen_background_;
-    const size_t group_index = static_cast<size_t>(group);
-    const size_t end = group_start_[group_index];
-    size_t scan = group_index == 0 ? 0 : group_start_[group_index - 1];
-    std::string unused;
-    for (;;) {
-        while (scan < end && waiting_group_[order_[scan]] == no_group) {
-            ++scan;
-        }
-        size_t move_bytes = 0;
-        const long index =
-            next_cell(group, scan < end ? static_cast<long>(order_[scan]) : -1, move_bytes);
-        if (index < 0) {
-            break;
-        }
-        const size_t cell = static_cast<size_t>(index);
-        const int row = static_cast<int>(cell / static_cast<size_t>(columns_));
-        const int column = static_cast<int>(cell % static_cast<size_t>(columns_));
-        if (!route_.empty() && cursor_row_ == row && cursor_column_ == column) {
-            route_.back().last = column;
-        } else {
-            route_.push_back(Run{row, column, column});
-            link_.push_back(move_bytes);
-            cursor_row_ = row;
-        }
-        unused.clear();
-        set_pen(unused, next_[cell]);
-        planned_.push_back(
-            PlannedCell{static_cast<uint32_t>(cell), waiting_group_[cell], shown_[cell]});
-        shown_[cell] = next_[cell];
-        waiting_group_[cell] = no_group;
-        cursor_column_ = column + 1;
-        if (cursor_column_ >= columns_) {
-            cursor_row_ = cursor_column_ = -1;
-        }
-    }
-    for (const PlannedCell& planned : planned_) {
-        waiting_group_[planned.cell] = planned.group;
-        shown_[planned.cell] = planned.shown;
-    }
-    cursor_row_ = cursor_row;
-    cursor_column_ = cursor_column;
-    pen_foreground_ = foreground;
-    pen_background_ = background;
-}
-
-// Or-opt: one, two or three runs that follow each other taken out of the route and put where a
-// move into them or out of them costs less than the move there now, wherever that saves bytes.
-// The moves are weighed as the pass would find them, with its pen and the cells shown before
-// it; one sweep over the shortcuts finds nearly all that more sweeps would.
-void DamageWriter::better_route() {
-    const size_t count = route_.size();
-    if (count < 3) {
-        return;
-    }
-    const ColourKey foreground = pen_foreground_, background = pen_background_;
-    std::string unused;
-    set_pen(unused, next_[static_cast<size_t>(route_[0].row) * static_cast<size_t>(columns_) +
-                          static_cast<size_t>(route_[0].first)]);
-    const CursorPlace start = cursor();
-    auto cost = [&](int from, int to) {
-        const Run& run = route_[static_cast<size_t>(to)];
-        return move_between(from < 0 ? start : after(route_[static_cast<size_t>(from)]),
-                            CursorPlace{run.row, run.first})
-            .bytes;
-    };
-    // The route as run ids in order, and each run's place in it.
-    sequence_.resize(count);
-    position_.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        sequence_[i] = static_cast<int>(i);
-        position_[i] = static_cast<int>(i);
-    }
-    find_shortcuts();
-    const long last = static_cast<long>(count) - 1;
-    auto at = [&](long i) { return i < 0 || i > last ? -1 : sequence_[static_cast<size_t>(i)]; };
-    auto link = [&](int id) -> size_t& { return link_[static_cast<size_t>(id)]; };
-    // Moves the runs from i to i + length - 1 to after position j, if the moves into them there
-    // and out of them cost less than taking them out saves (gain).
-    auto try_moving = [&](long i, long length, long j, size_t into_head, size_t gain) {
-        if (j >= i - 1 && j <= i + length - 1) {
-            return;
-        }
-        const int head = at(i), tail = at(i + length - 1), follower = at(j + 1);
-        size_t into_follower = 0;
-        if (follower >= 0) {
-            into_follower = cost(tail, follower);
-            if (into_head + into_follower >= gain + link(follower)) {
-                return;
+            const long index = next_cell(static_cast<int16_t>(group),
+                                         scan < end ? static_cast<long>(order_[scan]) : -1);
+            if (index < 0) {
+                break;
             }
-        } else if (into_head >= gain) {
-            return;
-        }
-        const int after_tail = at(i + length);
-        if (after_tail >= 0) {
-            link(after_tail) = cost(at(i - 1), after_tail);
-        }
-        link(head) = into_head;
-        if (follower >= 0) {
-            link(follower) = into_follower;
-        }
-        const auto first = sequence_.begin() + i, end = first + length;
-        long low = i, high = i + length - 1;
-        if (j > i) {
-            std::rotate(first, end, sequence_.begin() + j + 1);
-            high = j;
-        } else {
-            std::rotate(sequence_.begin() + j + 1, first, end);
-            low = j + 1;
-        }
-        for (long k = low; k <= high; ++k) {
-            position_[static_cast<size_t>(sequence_[static_cast<size_t>(k)])] = static_cast<int>(k);
-        }
-    };
-    constexpr long longest = 3;
-    for (const Shortcut& shortcut : shortcuts_) {
-        // A shortcut no cheaper than the move into its run now cannot better the route.
-        if (shortcut.bytes >= link(shortcut.to)) {
-            continue;
-        }
-        // Either the runs from the shortcut's end go after its start, or those up to its start
-        // go before its end.
-        for (const bool after_start : {true, false}) {
-            for (long length = 1; length <= longest; ++length) {
-                const long i = after_start
-                                   ? position_[static_cast<size_t>(shortcut.to)]
-                                   : position_[static_cast<size_t>(shortcut.from)] - length + 1;
-                if (i < 0 || i + length - 1 > last) {
-                    continue;
-                }
-                const int head = at(i), after_tail = at(i + length);
-                // The bytes taking the runs out saves.
-                size_t gain = link(head);
-                if (after_tail >= 0) {
-                    const size_t bridge = cost(at(i - 1), after_tail);
-                    if (bridge >= gain + link(after_tail)) {
-                        continue;
-                    }
-                    gain = gain + link(after_tail) - bridge;
-                }
-                if (after_start) {
-                    try_moving(i, length, position_[static_cast<size_t>(shortcut.from)],
-                               shortcut.bytes, gain);
-                } else {
-                    const long j = position_[static_cast<size_t>(shortcut.to)] - 1;
-                    if (j < i - 1 || j > i + length - 1) {
-                        try_moving(i, length, j, cost(at(j), head), gain);
-                    }
-                }
-            }
-        }
-    }
-    planned_route_.clear();
-    for (int id : sequence_) {
-        planned_route_.push_back(route_[static_cast<size_t>(id)]);
-    }
-    route_.swap(planned_route_);
-    pen_foreground_ = foreground;
-    pen_background_ = background;
-}
-
-// The moves worth trying: from the end of a run to the start of another a few rows and columns
-// away, for two bytes or more below the move into that one now (one byte is seldom worth the
-// weighing). Each run's move costs a byte at least, and no less than the rows it goes up or
-// down and a byte more to another column.
-void DamageWriter::find_shortcuts() {
-    const size_t count = route_.size();
-    // The runs by row.
-    by_row_.resize(count);
-    row_start_.assign(static_cast<size_t>(rows_) + 1, 0);
-    for (const Run& run : route_) {
-        ++row_start_[static_cast<size_t>(run.row) + 1];
-    }
-    for (size_t row = 1; row < row_start_.size(); ++row) {
-        row_start_[row] += row_start_[row - 1];
-    }
-    for (size_t id = 0; id < count; ++id) {
-        by_row_[row_start_[static_cast<size_t>(route_[id].row)]++] = static_cast<int>(id);
-    }
-    for (size_t row = row_start_.size() - 1; row > 0; --row) {
-        row_start_[row] = row_start_[row - 1];
-    }
-    row_start_[0] = 0;
-    constexpr int row_reach = 2, column_reach = 8;
-    constexpr size_t least_saving_bytes = 2;
-    shortcuts_.clear();
-    for (size_t to = 0; to < count; ++to) {
-        const Run& run = route_[to];
-        if (link_[to] < 1 + least_saving_bytes) {
-            continue;
-        }
-        const size_t most_bytes = link_[to] - least_saving_bytes;
-        const int first_row = std::max(run.row - row_reach, 0);
-        const int last_row = std::min(run.row + row_reach, rows_ - 1);
-        for (size_t k = row_start_[static_cast<size_t>(first_row)];
-             k < row_start_[static_cast<size_t>(last_row) + 1]; ++k) {
-            const int from = by_row_[k];
-            const Run& before = route_[static_cast<size_t>(from)];
-            const int rows = run.row - before.row;
-            const size_t least_bytes =
-                (rows >= 0 ? move_bytes_.move_down_bytes(rows) : move_bytes_.move_up_bytes(-rows)) +
-                (before.last + 1 == run.first ? 0 : 1);
-            if (static_cast<size_t>(from) == to || least_bytes > most_bytes ||
-                std::abs(before.last + 1 - run.first) > column_reach) {
-                continue;
-            }
-            const size_t bytes = move_between(after(before), CursorPlace{run.row, run.first}).bytes;
-            if (bytes <= most_bytes) {
-                shortcuts_.push_back(Shortcut{from, static_cast<int>(to), bytes});
-            }
+            const size_t cell = static_cast<size_t>(index);
+            move_cursor(out, static_cast<int>(cell / static_cast<size_t>(columns_)),
+                        static_cast<int>(cell % static_cast<size_t>(columns_)));
+            write_cell(out, next_[cell]);
+            shown_[cell] = next_[cell];
+            waiting_group_[cell] = no_group;
         }
     }
 }
@@ -451,14 +233,13 @@ int DamageWriter::run_start(int16_t group, int row, int column) const {
     return column;
 }
 
-long DamageWriter::next_cell(int16_t group, long next_in_order, size_t& move_bytes) const {
+long DamageWriter::next_cell(int16_t group, long next_in_order) const {
     const long columns = columns_;
     const bool cursor_known = cursor_row_ >= 0 && cursor_column_ >= 0;
     long best = -1;
     size_t best_bytes = TerminalCodes::no_move;
     if (cursor_known) {
         if (waiting(group, cursor_row_, cursor_column_)) {
-            move_bytes = 0;
             return cursor_row_ * columns + cursor_column_;
         }
         // The runs that start near the cursor: the rows below and above first, where the lines
@@ -474,7 +255,7 @@ long DamageWriter::next_cell(int16_t group, long next_in_order, size_t& move_byt
                 continue;
             }
             const size_t vertical =
-                rows >= 0 ? move_bytes_.move_down_bytes(rows) : move_bytes_.move_up_bytes(-rows);
+                rows >= 0 ? codes_.move_down_bytes(rows) : codes_.move_up_bytes(-rows);
             const int16_t* waiting_in_row = waiting_group_.data() + row * columns;
             for (int column = first; column <= last; ++column) {
                 if (waiting_in_row[column] == no_group ||
@@ -510,10 +291,8 @@ long DamageWriter::next_cell(int16_t group, long next_in_order, size_t& move_byt
             plan_move(static_cast<int>(entry_ / columns), static_cast<int>(entry_ % columns)).bytes;
         if (bytes <= best_bytes) {
             best = entry_;
-            best_bytes = bytes;
         }
     }
-    move_bytes = best_bytes;
     return best;
 }
 
@@ -594,20 +373,10 @@ size_t DamageWriter::rewrite_bytes(int row, int from, int to, size_t limit) cons
 }
 
 CursorMove DamageWriter::plan_move(int row, int column) const {
-    return move_between(cursor(), CursorPlace{row, column});
-}
-
-CursorMove DamageWriter::move_between(CursorPlace from, CursorPlace to) const {
-    return cheapest_cursor_move(
-        move_bytes_, from, to,
-        [this](int, int to_row, int from_column, int to_column, size_t limit) {
-            return rewrite_bytes(to_row, from_column, to_column, limit);
-        });
-}
-
-CursorPlace DamageWriter::after(const Run& run) const {
-    // Past the last column the cursor waits at the margin, where terminals differ.
-    return run.last + 1 < columns_ ? CursorPlace{run.row, run.last + 1} : CursorPlace{};
+    return cheapest_cursor_move(codes_, cursor(), CursorPlace{row, column},
+                                [this](int, int to_row, int from, int to, size_t limit) {
+                                    return rewrite_bytes(to_row, from, to, limit);
+                                });
 }
 
 void DamageWriter::move_cursor(std::string& out, int row, int column) {

@@ -55,16 +55,10 @@ class DamageWriter {
     void leave_blanks_to_the_last_pass();
     void sort_by_group();
     void write_groups(std::string& out);
-    // Each pass's route: first the way the cheapest next run leads (gone without writing),
-    // then bettered by moving runs where shortcuts save bytes.
-    void plan_route(int16_t group);
-    void better_route();
-    void find_shortcuts();
     void set_pen(std::string& out, const TerminalCell& cell);
 
     // The route: which changed cell the pass of a group writes next, or -1 when it is done.
-    // move_bytes: what the move to it costs.
-    long next_cell(int16_t group, long next_in_order, size_t& move_bytes) const;
+    long next_cell(int16_t group, long next_in_order) const;
     // Whether the pass of group may write the cell now: its own, or a blank on its background.
     bool waiting(int16_t group, int row, int column) const;
     int run_start(int16_t group, int row, int column) const;
@@ -72,15 +66,12 @@ class DamageWriter {
 
     // The cheapest way to a cell from the cursor (cursor_move.h), weighed by its bytes.
     CursorMove plan_move(int row, int column) const;
-    // The same from any place, the cells written again in the pen set now.
-    CursorMove move_between(CursorPlace from, CursorPlace to) const;
     size_t rewrite_bytes(int row, int from, int to, size_t limit) const;
     void move_cursor(std::string& out, int row, int column);
     void write_cell(std::string& out, const TerminalCell& cell);
     bool same_pen(const TerminalCell& cell) const;
 
     const TerminalCodes& codes_;
-    MoveBytes move_bytes_;
     int columns_ = 0, rows_ = 0;
     bool repaint_ = true;
     // The cells being written, during write only.
@@ -99,32 +90,6 @@ class DamageWriter {
     // For every cell, the group it waits to be written in, or no_group.
     static constexpr int16_t no_group = -1;
     std::vector<int16_t> waiting_group_;
-    // A pass's route: runs of cells in one row, each written from first to last, and the bytes
-    // of the move into each as the route first went (by the run's index in route_).
-    struct Run {
-        int row, first, last;
-    };
-    std::vector<Run> route_, planned_route_;
-    std::vector<size_t> link_;
-    // Where the cursor stands once a run is written.
-    CursorPlace after(const Run& run) const;
-    // The cells the planning of a route wrote for a while, with what they were.
-    struct PlannedCell {
-        uint32_t cell;
-        int16_t group;
-        TerminalCell shown;
-    };
-    std::vector<PlannedCell> planned_;
-    // Bettering a route: the runs' indices in order and each run's place in it; the moves from
-    // the end of one run to the start of another worth trying; the runs by row, to find those.
-    std::vector<int> sequence_, position_;
-    struct Shortcut {
-        int from, to;
-        size_t bytes;
-    };
-    std::vector<Shortcut> shortcuts_;
-    std::vector<int> by_row_;
-    std::vector<size_t> row_start_;
     // Where the pass enters the line of the cell entry_for_ (both cell indices, -1 for none).
     mutable long entry_for_ = -1, entry_ = -1;
 
