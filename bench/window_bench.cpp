@@ -55,7 +55,9 @@ void window_stretch(benchmark::State& state) {
     std::vector<uint32_t> converted(640 * 480);
     platform::window::convert_picture(picture, {0, 0, 640, 480}, converted.data(), 640 * 4);
     const Area area = platform::window::fit_four_by_three(width, height);
-    const platform::window::Stretch stretch(scale, area, 640, 480);
+    const auto rule = static_cast<platform::window::StretchRule>(state.range(4));
+    const platform::window::Stretch stretch(scale, rule, platform::window::Size{width, height},
+                                            area, 640, 480);
     const Area region = state.range(3) != 0 ? area : stretch.reach(typical_change);
     std::vector<uint32_t> window(static_cast<size_t>(width) * height);
     uint32_t* origin = window.data() + static_cast<size_t>(region.y) * width + region.x;
@@ -66,11 +68,15 @@ void window_stretch(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * region.width * region.height);
 }
 void stretch_cases(benchmark::internal::Benchmark* benchmark) {
-    benchmark->ArgNames({"scale", "width", "height", "whole"});
-    for (const ScaleMode scale : {ScaleMode::nearest, ScaleMode::sharp, ScaleMode::smooth}) {
-        for (const auto& [width, height] : {std::pair{960, 720}, {1920, 1080}, {3840, 2160}}) {
-            for (int whole : {0, 1}) {
-                benchmark->Args({static_cast<int>(scale), width, height, whole});
+    benchmark->ArgNames({"scale", "width", "height", "whole", "rule"});
+    for (const auto rule : {platform::window::StretchRule::software_renderer,
+                            platform::window::StretchRule::llvmpipe}) {
+        for (const ScaleMode scale : {ScaleMode::nearest, ScaleMode::sharp, ScaleMode::smooth}) {
+            for (const auto& [width, height] : {std::pair{960, 720}, {1920, 1080}, {3840, 2160}}) {
+                for (int whole : {0, 1}) {
+                    benchmark->Args(
+                        {static_cast<int>(scale), width, height, whole, static_cast<int>(rule)});
+                }
             }
         }
     }

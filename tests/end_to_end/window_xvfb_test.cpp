@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/frontends/window/frame_rate.h"
@@ -442,7 +443,8 @@ TEST_F(FrontEndOnXvfb, SharpScalingSmoothsOnlyWhatWholeFactorsLeave) {
 }
 
 // What the screen should show of a picture drawn whole: the picture through its palette, scaled
-// into the 4:3 area of an output of this size as the window's own scaling does, bars black.
+// into the 4:3 area of an output of this size as the window's own scaling does for SDL's
+// software renderer, which the tests ask for, bars black.
 Screenshot drawn_whole(const platform::Picture& picture, platform::ScaleMode scale, Size output) {
     std::vector<uint32_t> converted(static_cast<size_t>(picture.width) * picture.height);
     platform::window::convert_picture(picture, {0, 0, picture.width, picture.height},
@@ -452,7 +454,8 @@ Screenshot drawn_whole(const platform::Picture& picture, platform::ScaleMode sca
     shot.width = output.width;
     shot.height = output.height;
     shot.pixels.assign(static_cast<size_t>(output.width) * output.height, 0);
-    platform::window::Stretch(scale, area, picture.width, picture.height)
+    platform::window::Stretch(scale, platform::window::StretchRule::software_renderer, output, area,
+                              picture.width, picture.height)
         .draw(converted.data(), area,
               shot.pixels.data() + static_cast<size_t>(area.y) * output.width + area.x,
               output.width * 4);
@@ -636,8 +639,14 @@ TEST_F(WindowOnXvfb, ARendererThatDrawsOnTheCpuGivesWayToTheWindowsOwnPixels) {
     setenv("DISPLAY", server_->display().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     // SDL's own choice, its software renderer by name, and OpenGL by name: on Xvfb, Mesa's
-    // llvmpipe, which says it draws on the CPU.
-    for (const char* renderer : {"", "software", "opengl"}) {
+    // llvmpipe, which says it draws on the CPU. The window's pixels are scaled as the renderer
+    // that would have drawn them scaled them.
+    using platform::window::StretchRule;
+    const std::pair<const char*, StretchRule> renderers[] = {
+        {"", StretchRule::llvmpipe},
+        {"software", StretchRule::software_renderer},
+        {"opengl", StretchRule::llvmpipe}};
+    for (const auto& [renderer, rule] : renderers) {
         SCOPED_TRACE(*renderer != '\0' ? renderer : "SDL's choice");
         setenv("SDL_RENDER_DRIVER", renderer, 1);
         platform::window::Session session;
@@ -645,6 +654,7 @@ TEST_F(WindowOnXvfb, ARendererThatDrawsOnTheCpuGivesWayToTheWindowsOwnPixels) {
         ASSERT_TRUE(session.start(false, 0, message)) << message;
         keep_opengl_drivers_loaded();
         EXPECT_EQ(session.renderer(), nullptr);
+        EXPECT_EQ(session.stretch_rule(), rule);
         EXPECT_NE(SDL_GetWindowSurface(session.window()), nullptr) << SDL_GetError();
         session.stop();
     }

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/adapter.h"
+#include "platform/frontends/window/stretch.h"
 #include "platform/options.h"
 
 namespace platform::window {
@@ -72,7 +73,9 @@ class Presenter {
 std::unique_ptr<Presenter> make_renderer_presenter(ScaleMode scale, SDL_Renderer* renderer,
                                                    SDL_Window* window);
 
-// Called when the session has made the window without a renderer: the window's own pixels.
-std::unique_ptr<Presenter> make_surface_presenter(ScaleMode scale, SDL_Window* window);
+// Called when the session has made the window without a renderer: the window's own pixels,
+// scaled as rule's renderer (the one SDL would have drawn with, Session::stretch_rule()) did.
+std::unique_ptr<Presenter> make_surface_presenter(ScaleMode scale, StretchRule rule,
+                                                  SDL_Window* window);
 
 }  // namespace platform::window

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/frontends/window/foreign_window.h"
 #include "platform/frontends/window/window.h"
@@ -51,24 +52,29 @@ std::string named_desktop() {
     return "";
 }
 
-// Whether the renderer draws on the CPU: SDL's software one, or one of its OpenGL ones on an
-// OpenGL that does, as its own name for itself says. Its context is current once it is made.
-bool renderer_draws_on_cpu(SDL_Renderer* renderer) {
+// Whether the renderer draws on the CPU, and then whose scaling the window's own pixels are to
+// repeat: SDL's software renderer, or one of its OpenGL ones on an OpenGL that draws on the CPU,
+// as its own name for itself says, whose scaling is taken for llvmpipe's. Nothing where a GPU
+// draws. Its context is current once it is made.
+std::optional<StretchRule> renderer_draws_on_cpu(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) != 0) {
-        return false;
+        return std::nullopt;
     }
     if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) {
-        return true;
+        return StretchRule::software_renderer;
     }
     if (SDL_strncmp(info.name, "opengl", 6) != 0) {
-        return false;
+        return std::nullopt;
     }
     using GetString = const unsigned char* (*)(unsigned int);
     constexpr unsigned int gl_renderer = 0x1F01;
     const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     const unsigned char* name = get_string != nullptr ? get_string(gl_renderer) : nullptr;
-    return name != nullptr && software_opengl(reinterpret_cast<const char*>(name));
+    if (name == nullptr || !software_opengl(reinterpret_cast<const char*>(name))) {
+        return std::nullopt;
+    }
+    return StretchRule::llvmpipe;
 }
 
 // SDL's handlers would turn INT and TERM into a quit event; the platform's own handlers serve
@@ -183,11 +189,20 @@ bool Session::create_window(std::string& message) {
 // rendering none can, and SDL's choice is not made at all, which spares the first picture the
 // loading of an OpenGL driver. A foreign window is always drawn in its own pixels, which can be
 // of any visual its owner gave it, where an OpenGL context may not.
+//
+// The window's own pixels are scaled as the renderer SDL would have drawn with scaled them: its
+// software one where that is asked for by name, and in a foreign window, which SDL's OpenGL
+// renderers were never tried in; elsewhere its OpenGL renderer on the CPU's OpenGL, which,
+// without direct rendering, is Mesa's llvmpipe.
 bool Session::choose_renderer(std::string& message) {
     const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const bool sdl_chooses = named == nullptr || *named == '\0';
-    if (foreign_ != 0 || (!sdl_chooses && SDL_strcasecmp(named, "software") == 0) ||
-        (sdl_chooses && !x_direct_rendering_offered(window_))) {
+    stretch_rule_ = StretchRule::software_renderer;
+    if (foreign_ != 0 || (!sdl_chooses && SDL_strcasecmp(named, "software") == 0)) {
+        return true;
+    }
+    if (sdl_chooses && !x_direct_rendering_offered(window_)) {
+        stretch_rule_ = StretchRule::llvmpipe;
         return true;
     }
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -195,7 +210,8 @@ bool Session::choose_renderer(std::string& message) {
         message = std::string("cannot draw in the window: ") + SDL_GetError();
         return false;
     }
-    if (renderer_draws_on_cpu(renderer_)) {
+    if (const std::optional<StretchRule> rule = renderer_draws_on_cpu(renderer_)) {
+        stretch_rule_ = *rule;
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
     }

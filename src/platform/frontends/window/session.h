@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/frontends/window/stretch.h"
+
 namespace platform::window {
 
 class Session {
@@ -43,6 +45,9 @@ class Session {
     // nullptr where the window is drawn in its own pixels.
     SDL_Renderer* renderer() const { return renderer_; }
     bool foreign() const { return foreign_ != 0; }
+    // Where the window is drawn in its own pixels: whose scaling they repeat, that of the
+    // renderer SDL would have drawn with. Known once start() has made the window.
+    StretchRule stretch_rule() const { return stretch_rule_; }
 
   private:
     bool create_window(std::string& message);
@@ -53,6 +58,7 @@ class Session {
     uint64_t foreign_ = 0;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    StretchRule stretch_rule_ = StretchRule::software_renderer;
 };
 
 // Whether an OpenGL that names itself so (its GL_RENDERER string) draws on the CPU: Mesa's

@@ -1,11 +1,11 @@
 // The window's own scaling, for where no GPU draws: the picture enlarged (or shrunk) into the
-// 4:3 area exactly as SDL's software renderer scaled it, but a rectangle at a time, so that a
-// picture costs what changed in it rather than the whole window.
+// 4:3 area exactly as the renderer SDL would have used scaled it, but a rectangle at a time, so
+// that a picture costs what changed in it rather than the whole window.
 //
-// Every output column samples the picture at the columns and weight SDL's software stretch gives
-// it (and every output row likewise), and blends them with its rounding, so each pixel comes out
-// as it did when the renderer stretched the whole picture: nearest copies pixels, smooth blends
-// the two neighbours, sharp copies to a whole multiple first and blends only from there.
+// Every output column samples the picture at the columns and weight that renderer gives it (and
+// every output row likewise), and blends them with its rounding, so each pixel comes out as it
+// did when the renderer stretched the whole picture: nearest copies pixels, smooth blends the two
+// neighbours, sharp copies to a whole multiple first and blends only from there.
 #pragma once
 
 #include <array>
@@ -18,8 +18,16 @@
 
 namespace platform::window {
 
+// Whose scaling is repeated. SDL's software renderer (asked for by name, and in a foreign
+// window) counts in 16.16 fixed point and blends with 7-bit weights, rounding once at the end.
+// Its OpenGL renderer on Mesa's llvmpipe, SDL's own choice where no GPU is (Xvfb, virtual
+// machines), samples where llvmpipe's float setup of the picture's two triangles puts each pixel
+// centre, and blends with 8-bit weights, rounding after each direction.
+enum class StretchRule { software_renderer, llvmpipe };
+
 // What one output column (or row) shows: the source columns first and second, blended with
-// second weighing weight 128ths. Where only one counts, both are it and weight is 0.
+// second weighing weight 128ths (256ths under llvmpipe's rule). Where only one counts, both are
+// it and weight is 0.
 struct Tap {
     int16_t first, second;
     uint8_t weight;
@@ -28,8 +36,11 @@ struct Tap {
 
 class Stretch {
   public:
-    // The picture, picture_width x picture_height, into area of the output, as scale says.
-    Stretch(ScaleMode scale, const Area& area, int picture_width, int picture_height);
+    // The picture, picture_width x picture_height, into area of an output (a window) of
+    // output_size, as scale says and as rule's renderer scaled it; only llvmpipe's rule depends
+    // on where the area lies in the output.
+    Stretch(ScaleMode scale, StretchRule rule, const Size& output_size, const Area& area,
+            int picture_width, int picture_height);
     Stretch() = default;
 
     const Area& area() const { return area_; }
@@ -47,10 +58,12 @@ class Stretch {
   private:
     Area area_{0, 0, 0, 0};
     int picture_width_ = 0;
+    StretchRule rule_ = StretchRule::software_renderer;
     // Whether any tap blends; nearest scaling only copies.
     bool blends_ = false;
     std::vector<Tap> columns_, rows_;
-    // Two source rows blended across to the columns of the region being drawn, and which rows
+    // Two source rows blended across to the columns of the region being drawn (each channel
+    // in 128ths not yet rounded, or under llvmpipe's rule rounded to 8 bits), and which rows
     // they are (-1 for none): kept from one output row to the next.
     mutable std::array<std::vector<uint16_t>, 2> blended_rows_;
     mutable std::array<int, 2> cached_rows_{-1, -1};

@@ -91,7 +91,8 @@ PictureChanges differing_bands(RowBefore row_before, const uint32_t* picture, in
 
 class SurfacePresenter final : public Presenter {
   public:
-    SurfacePresenter(ScaleMode scale, SDL_Window* window) : scale_(scale), window_(window) {}
+    SurfacePresenter(ScaleMode scale, StretchRule rule, SDL_Window* window)
+        : scale_(scale), rule_(rule), window_(window) {}
 
     void redraw_all() override {
         whole_ = true;
@@ -130,6 +131,7 @@ class SurfacePresenter final : public Presenter {
     void draw_frame_rate(int frame_rate);
 
     const ScaleMode scale_;
+    const StretchRule rule_;
     SDL_Window* window_;
     // The picture as 32-bit pixels, screen_width a row, as it was last taken in; black before
     // any was.
@@ -212,8 +214,9 @@ bool SurfacePresenter::watch_surface() {
         surface_ = surface;
         surface_width_ = surface->w;
         surface_height_ = surface->h;
-        stretch_ = Stretch(scale_, fit_four_by_three(surface->w, surface->h), screen_width,
-                           picture_height_);
+        stretch_ =
+            Stretch(scale_, rule_, Size{surface->w, surface->h},
+                    fit_four_by_three(surface->w, surface->h), screen_width, picture_height_);
     }
     return true;
 }
@@ -320,8 +323,9 @@ void SurfacePresenter::draw(int frame_rate) {
 
 }  // namespace
 
-std::unique_ptr<Presenter> make_surface_presenter(ScaleMode scale, SDL_Window* window) {
-    return std::make_unique<SurfacePresenter>(scale, window);
+std::unique_ptr<Presenter> make_surface_presenter(ScaleMode scale, StretchRule rule,
+                                                  SDL_Window* window) {
+    return std::make_unique<SurfacePresenter>(scale, rule, window);
 }
 
 }  // namespace platform::window

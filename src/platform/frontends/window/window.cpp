@@ -229,7 +229,8 @@ class WindowFrontEnd final : public FrontEnd {
         presenter_ =
             session_.renderer() != nullptr
                 ? window::make_renderer_presenter(scale_, session_.renderer(), session_.window())
-                : window::make_surface_presenter(scale_, session_.window());
+                : window::make_surface_presenter(scale_, session_.stretch_rule(),
+                                                 session_.window());
         life_ = Life::started;
         return true;
     }
