@@ -123,6 +123,7 @@ void encode_pictures(benchmark::State& state, const LargestScene& recipe, Measur
     DamageBound bounds;
     std::vector<TerminalCell> before;
     CursorPlace cursor_before;
+    TerminalCell pen_before;
     int step = 1, at = 0;
     for (auto _ : state) {
         platform::Picture picture = pictures[static_cast<size_t>(at)]->picture;
@@ -149,14 +150,16 @@ void encode_pictures(benchmark::State& state, const LargestScene& recipe, Measur
         if (measure == Measure::against_bound) {
             before = encoder.shown();
             cursor_before = encoder.cursor();
+            pen_before = encoder.pen();
         }
         bytes.clear();
         encoder.encode(picture, bytes);
         total += bytes.size();
         benchmark::DoNotOptimize(bytes.data());
         if (measure == Measure::against_bound) {
-            const DamageBound bound = damage_lower_bound(
-                before, encoder.shown(), encoder.layout().columns, codes, cursor_before);
+            const DamageBound bound =
+                damage_lower_bound(before, encoder.shown(), encoder.layout().columns, codes,
+                                   cursor_before, pen_before);
             bounds.character_bytes += bound.character_bytes;
             bounds.move_bytes += bound.move_bytes;
             bounds.colour_bytes += bound.colour_bytes;

@@ -670,14 +670,15 @@ TEST_P(TerminalDamage, APictureThenItsDamageShowsTheSecondPicture) {
         SCOPED_TRACE(testing::Message() << "picture " << i);
         const std::vector<TerminalCell> before = encoder.shown();
         const CursorPlace cursor_before = encoder.cursor();
+        const TerminalCell pen_before = encoder.pen();
         std::string bytes;
         encoder.encode(pictures[i].picture(), bytes);
         terminal.play(bytes);
         if (before.size() == encoder.shown().size()) {
             // No writer can do with fewer bytes than the bound says.
-            EXPECT_GE(bytes.size(),
-                      damage_lower_bound(before, encoder.shown(), c.columns, codes, cursor_before)
-                          .total());
+            EXPECT_GE(bytes.size(), damage_lower_bound(before, encoder.shown(), c.columns, codes,
+                                                       cursor_before, pen_before)
+                                        .total());
         }
         all_bytes += bytes;
         std::vector<TerminalCell> expected;
@@ -853,12 +854,14 @@ INSTANTIATE_TEST_SUITE_P(
         BoundMoveCase{"side_by_side", {{5, 3}, {5, 4}, {5, 5}}, {}, {5, 3}, 0}),
     [](const testing::TestParamInfo<BoundMoveCase>& info) { return info.param.name; });
 
-// The fewest bytes that write the changed cells (all in the terminal's own colours), found by
-// trying every way: from each place the cursor can stand, with each set of cells written so
-// far, write the cell under the cursor (a changed one, or one that stays, as it shows) or move
-// anywhere with one of the codes' shapes.
+// The fewest bytes that write the changed cells (their foregrounds among pens, the background
+// the terminal's own), found by trying every way: from each place the cursor can stand, with
+// each set of cells written so far and each pen, write the cell under the cursor (a changed one,
+// or one that stays, as it shows) if the pen can, set another pen, or move anywhere with one of
+// the codes' shapes. The pen starts as the terminal's own colours.
 size_t fewest_bytes(const std::vector<TerminalCell>& shown, const std::vector<TerminalCell>& next,
-                    int columns, const TerminalCodes& codes, CursorPlace cursor) {
+                    int columns, const TerminalCodes& codes, CursorPlace cursor,
+                    const std::vector<ColourKey>& pens = {default_colour}) {
     const int rows = static_cast<int>(next.size()) / columns;
     std::vector<size_t> changed;
     for (size_t cell = 0; cell < next.size(); ++cell) {
@@ -866,27 +869,36 @@ size_t fewest_bytes(const std::vector<TerminalCell>& shown, const std::vector<Te
             changed.push_back(cell);
         }
     }
-    // A state: the place (the last for the margin, where the cursor is not known) and the set
-    // of changed cells written.
+    // A state: the pen, the place (the last for the margin, where the cursor is not known) and
+    // the set of changed cells written.
     const size_t places = next.size() + 1, unknown = next.size();
     const size_t all = (size_t{1} << changed.size()) - 1;
-    std::vector<size_t> bytes(places << changed.size(), SIZE_MAX);
+    std::vector<size_t> bytes((places * pens.size()) << changed.size(), SIZE_MAX);
     using Entry = std::pair<size_t, size_t>;  // bytes, state
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
-    auto reach = [&](size_t place, size_t written, size_t cost) {
-        const size_t state = written * places + place;
+    auto reach = [&](size_t pen, size_t place, size_t written, size_t cost) {
+        const size_t state = (written * places + place) * pens.size() + pen;
         if (cost < bytes[state]) {
             bytes[state] = cost;
             queue.push({cost, state});
         }
     };
-    reach(cursor.known() ? static_cast<size_t>(cursor.row * columns + cursor.column) : unknown, 0,
-          0);
+    reach(0, cursor.known() ? static_cast<size_t>(cursor.row * columns + cursor.column) : unknown,
+          0, 0);
+    std::vector<size_t> pen_bytes;
+    for (ColourKey pen : pens) {
+        std::string code = pen == default_colour ? std::string(codes.plain()) : std::string();
+        if (pen != default_colour) {
+            codes.foreground(code, pen);
+        }
+        pen_bytes.push_back(code.size());
+    }
     const auto no_rewrite = [](int, int, int, int, size_t) { return TerminalCodes::no_move; };
     while (!queue.empty()) {
         const auto [cost, state] = queue.top();
         queue.pop();
-        const size_t place = state % places, written = state / places;
+        const size_t pen = state % pens.size(), place = state / pens.size() % places,
+                     written = state / pens.size() / places;
         if (cost != bytes[state]) {
             continue;
         }
@@ -896,7 +908,7 @@ size_t fewest_bytes(const std::vector<TerminalCell>& shown, const std::vector<Te
         const CursorPlace from = place == unknown ? CursorPlace{}
                                                   : CursorPlace{static_cast<int>(place) / columns,
                                                                 static_cast<int>(place) % columns};
-        if (place != unknown) {
+        if (place != unknown && (next[place].glyph == ' ' || next[place].foreground == pens[pen])) {
             size_t now_written = written;
             for (size_t k = 0; k < changed.size(); ++k) {
                 now_written |= changed[k] == place ? size_t{1} << k : 0;
@@ -904,11 +916,15 @@ size_t fewest_bytes(const std::vector<TerminalCell>& shown, const std::vector<Te
             const size_t right = static_cast<size_t>(from.column) + 1 < static_cast<size_t>(columns)
                                      ? place + 1
                                      : unknown;
-            reach(right, now_written, cost + static_cast<size_t>(glyph_bytes(next[place].glyph)));
+            reach(pen, right, now_written,
+                  cost + static_cast<size_t>(glyph_bytes(next[place].glyph)));
+        }
+        for (size_t other = 0; other < pens.size(); ++other) {
+            reach(other, place, written, cost + pen_bytes[other]);
         }
         for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < columns; ++column) {
-                reach(static_cast<size_t>(row * columns + column), written,
+                reach(pen, static_cast<size_t>(row * columns + column), written,
                       cost + cheapest_cursor_move(codes, from, {row, column}, no_rewrite).bytes);
             }
         }
@@ -916,31 +932,37 @@ size_t fewest_bytes(const std::vector<TerminalCell>& shown, const std::vector<Te
     return SIZE_MAX;
 }
 
-// Small random pictures: the bound is no more than the fewest bytes any writer could send.
+// Small random pictures, every other one in three colours: the bound is no more than the
+// fewest bytes any writer could send.
 TEST(TerminalDamageBound, NeverAboveTheFewestBytesPossible) {
     TerminalCodes codes(xterm_capabilities());
     codes.set_output_raw(true);
     constexpr int columns = 7, rows = 4;
+    const std::vector<ColourKey> pens = {default_colour, direct_colour(255, 0, 0),
+                                         direct_colour(0, 0, 255)};
     std::mt19937 random(5);
     for (int picture = 0; picture < 200; ++picture) {
+        const size_t colours = picture % 2 == 0 ? 1 : pens.size();
+        auto colour = [&] { return pens[random() % colours]; };
         std::vector<TerminalCell> shown(columns * rows), next(columns * rows);
         for (int k = 0; k < 6; ++k) {
             const size_t cell = random() % next.size();
-            shown[cell] = next[cell] = TerminalCell{0x28FF, default_colour, default_colour};
+            shown[cell] = next[cell] = TerminalCell{0x28FF, colour(), default_colour};
         }
         const int changes = 1 + static_cast<int>(random() % 7);
         for (int k = 0; k < changes; ++k) {
             next[random() % next.size()] =
                 random() % 4 == 0 ? TerminalCell{}
                                   : TerminalCell{static_cast<uint32_t>(0x2801 + random() % 200),
-                                                 default_colour, default_colour};
+                                                 colour(), default_colour};
         }
         const CursorPlace cursor = random() % 4 == 0
                                        ? CursorPlace{}
                                        : CursorPlace{static_cast<int>(random() % rows),
                                                      static_cast<int>(random() % columns)};
         ASSERT_LE(damage_lower_bound(shown, next, columns, codes, cursor).total(),
-                  fewest_bytes(shown, next, columns, codes, cursor))
+                  fewest_bytes(shown, next, columns, codes, cursor,
+                               {pens.begin(), pens.begin() + static_cast<long>(colours)}))
             << "picture " << picture;
     }
 }
@@ -961,6 +983,7 @@ TEST(TerminalDamageBound, NeverAboveWhatTheWriterSends) {
     for (int picture = 0; picture < 300; ++picture) {
         const std::vector<TerminalCell> before = writer.shown();
         const CursorPlace cursor = writer.cursor();
+        const TerminalCell pen = writer.pen();
         const int changes = static_cast<int>(random() % 12);
         for (int change = 0; change < changes; ++change) {
             TerminalCell& cell = next[random() % next.size()];
@@ -970,7 +993,8 @@ TEST(TerminalDamageBound, NeverAboveWhatTheWriterSends) {
         }
         bytes.clear();
         writer.write(next, bytes);
-        ASSERT_GE(bytes.size(), damage_lower_bound(before, next, columns, codes, cursor).total())
+        ASSERT_GE(bytes.size(),
+                  damage_lower_bound(before, next, columns, codes, cursor, pen).total())
             << "picture " << picture;
     }
 }

@@ -50,6 +50,8 @@ class CellEncoder {
     const std::vector<TerminalCell>& shown() const { return writer_.shown(); }
     // Where the last encode left the cursor (DamageWriter::cursor).
     CursorPlace cursor() const { return writer_.cursor(); }
+    // The colours the last encode left the pen in (DamageWriter::pen).
+    TerminalCell pen() const { return writer_.pen(); }
 
   private:
     void blank_scrolling_cell(std::vector<TerminalCell>& cells) const;

@@ -168,10 +168,8 @@ class RunApproaches {
 
 // The moves no writer can do without (damage_bound.h): each stretch's cheapest way in, less what
 // the cursor's place before the picture saves the one stretch it saves the most.
-size_t move_lower_bound(const std::vector<TerminalCell>& shown,
-                        const std::vector<TerminalCell>& next, int columns,
-                        const TerminalCodes& codes, CursorPlace cursor) {
-    const RunApproaches approaches(shown, next, columns, codes);
+size_t move_lower_bound(const RunApproaches& approaches, const std::vector<TerminalCell>& next,
+                        int columns, CursorPlace cursor) {
     const int rows = static_cast<int>(next.size()) / columns;
     size_t total = 0, largest_saving = 0;
     for (int row = 0; row < rows; ++row) {
@@ -213,11 +211,158 @@ size_t move_lower_bound(const std::vector<TerminalCell>& shown,
     return total - largest_saving;
 }
 
+// Whether a pen that has just written cell from can write cell to with no colour code: a blank
+// shows only its background, and after one the pen's foreground is whatever it was before.
+bool same_pen(const TerminalCell& from, const TerminalCell& to) {
+    return from.background == to.background &&
+           (from.glyph == ' ' || to.glyph == ' ' || from.foreground == to.foreground);
+}
+
+// The moves and colour codes together, counted by the ways between writes of changed cells
+// (damage_bound.h). Such a way starts just right of a changed cell and ends on the next changed
+// cell written, and a pen that wrote the first in another colour than the second needs a code
+// on the way. Counted two ways, each a bound of its own:
+//   - into each run one pen can write: before its first cell is first written, the way in
+//     comes from just right of some other changed cell (or from where the cursor stood, for
+//     the one run it saves the most, with a code on the way unless the pen held then can
+//     write it);
+//   - out of each run: after its last cell is last written, the way out ends on some changed
+//     cell, the right neighbour excepted, since it wants another pen or stays (but for the
+//     last cell the picture writes, the one way out it saves the most).
+struct WaysBetween {
+    size_t into = 0, out = 0;
+};
+
+WaysBetween ways_between_lower_bound(const std::vector<TerminalCell>& next, int columns,
+                                     const TerminalCodes& codes, CursorPlace cursor,
+                                     const std::optional<TerminalCell>& pen,
+                                     const RunApproaches& approaches) {
+    const int rows = static_cast<int>(next.size()) / columns;
+    auto at = [&](int row, int column) -> const TerminalCell& {
+        return next[static_cast<size_t>(row) * static_cast<size_t>(columns) +
+                    static_cast<size_t>(column)];
+    };
+    // Each row's changed cells.
+    std::vector<std::vector<int>> changed_in_row(static_cast<size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (approaches.changed(row, column)) {
+                changed_in_row[static_cast<size_t>(row)].push_back(column);
+            }
+        }
+    }
+    std::string code;
+    auto layer_code_bytes = [&](ColourKey colour, bool foreground) {
+        if (colour == default_colour) {
+            return codes.plain().size();
+        }
+        code.clear();
+        foreground ? codes.foreground(code, colour) : codes.background(code, colour);
+        return code.size();
+    };
+    // The least a pen that wrote from needs to write to: the shortest code of a layer that
+    // differs (one code setting both is longer than either).
+    auto colour_bytes = [&](const TerminalCell& from, const TerminalCell& to) -> size_t {
+        if (same_pen(from, to)) {
+            return 0;
+        }
+        size_t bytes = TerminalCodes::no_move;
+        if (from.background != to.background) {
+            bytes = layer_code_bytes(to.background, false);
+        }
+        if (to.glyph != ' ' && from.glyph != ' ' && from.foreground != to.foreground) {
+            bytes = std::min(bytes, layer_code_bytes(to.foreground, true));
+        }
+        return bytes;
+    };
+    auto place_after = [&](int row, int column) {
+        return CursorPlace{row, std::min(column + 1, columns - 1)};
+    };
+    // The cheapest way between the changed cell at (row, column) and any other changed cell:
+    // into it from just right of the other, or out of it, from just right of it, onto the other
+    // (but its right neighbour). No way costs more than the address, and none between rows
+    // less than the step up or down between them.
+    auto cheapest_way = [&](int row, int column, bool into) {
+        const TerminalCell& cell = at(row, column);
+        size_t best = into ? codes.move_to_bytes(row, column) : TerminalCodes::no_move;
+        for (int rows_away = 0; rows_away < rows; ++rows_away) {
+            bool searched = false;
+            for (int direction : {-1, 1}) {
+                const int other_row = row + direction * rows_away;
+                if ((rows_away == 0 && direction > 0) || other_row < 0 || other_row >= rows) {
+                    continue;
+                }
+                const bool down = into ? direction < 0 : direction > 0;
+                const size_t vertical =
+                    down ? codes.move_down_bytes(rows_away) : codes.move_up_bytes(rows_away);
+                if (vertical >= best) {
+                    continue;
+                }
+                searched = true;
+                for (int other_column : changed_in_row[static_cast<size_t>(other_row)]) {
+                    if (other_row == row &&
+                        (other_column == column || (!into && other_column == column + 1))) {
+                        continue;
+                    }
+                    const TerminalCell& other = at(other_row, other_column);
+                    const size_t colour =
+                        into ? colour_bytes(other, cell) : colour_bytes(cell, other);
+                    if (vertical + colour >= best) {
+                        continue;
+                    }
+                    const size_t move =
+                        into ? approaches.move_bytes(place_after(other_row, other_column),
+                                                     {row, column})
+                             : approaches.move_bytes(place_after(row, column),
+                                                     {other_row, other_column});
+                    best = std::min(best, colour + move);
+                }
+            }
+            if (!searched) {
+                break;
+            }
+        }
+        return best == TerminalCodes::no_move ? 0 : best;
+    };
+    WaysBetween ways;
+    size_t largest_saving_into = 0, largest_out = 0;
+    for (int row = 0; row < rows; ++row) {
+        const std::vector<int>& changed = changed_in_row[static_cast<size_t>(row)];
+        for (size_t k = 0; k < changed.size(); ++k) {
+            const int column = changed[k];
+            const TerminalCell& cell = at(row, column);
+            // A run's first cell: the one before it stays, or wants another pen.
+            if (column == 0 || !approaches.changed(row, column - 1) ||
+                !same_pen(at(row, column - 1), cell)) {
+                const size_t best = cheapest_way(row, column, true);
+                // From where the cursor stood, in the pen held then.
+                const size_t from_cursor =
+                    (cursor.known() ? approaches.move_bytes(cursor, {row, column}) : 0) +
+                    (pen ? colour_bytes(*pen, cell) : 0);
+                ways.into += best;
+                largest_saving_into =
+                    std::max(largest_saving_into, best - std::min(best, from_cursor));
+            }
+            // A run's last cell: the one after it stays, or wants another pen.
+            if (column + 1 == columns || !approaches.changed(row, column + 1) ||
+                !same_pen(cell, at(row, column + 1))) {
+                const size_t best = cheapest_way(row, column, false);
+                ways.out += best;
+                largest_out = std::max(largest_out, best);
+            }
+        }
+    }
+    ways.into -= largest_saving_into;
+    ways.out -= largest_out;
+    return ways;
+}
+
 }  // namespace
 
 DamageBound damage_lower_bound(const std::vector<TerminalCell>& shown,
                                const std::vector<TerminalCell>& next, int columns,
-                               const TerminalCodes& codes, CursorPlace cursor) {
+                               const TerminalCodes& codes, CursorPlace cursor,
+                               std::optional<TerminalCell> pen) {
     DamageBound bound;
     LayerColours foregrounds, backgrounds;
     std::string code;
@@ -263,7 +408,8 @@ DamageBound damage_lower_bound(const std::vector<TerminalCell>& shown,
             }
         }
     }
-    bound.move_bytes = move_lower_bound(shown, next, columns, codes, cursor);
+    const RunApproaches approaches(shown, next, columns, codes);
+    bound.move_bytes = move_lower_bound(approaches, next, columns, cursor);
     // One code back to the terminal's own colours serves both layers.
     size_t background_bytes = backgrounds.bytes();
     if (foregrounds.needs(default_colour) && backgrounds.needs(default_colour)) {
@@ -271,6 +417,14 @@ DamageBound damage_lower_bound(const std::vector<TerminalCell>& shown,
             background_bytes > codes.plain().size() ? background_bytes - codes.plain().size() : 0;
     }
     bound.colour_bytes = foregrounds.bytes() + background_bytes;
+    // The ways into the runs may force more colour codes than the colours alone: count what
+    // they cost beyond the moves as colour, where that is more.
+    const WaysBetween ways =
+        ways_between_lower_bound(next, columns, codes, cursor, pen, approaches);
+    const size_t between = std::max(ways.into, ways.out);
+    if (between > bound.move_bytes + bound.colour_bytes) {
+        bound.colour_bytes = between - bound.move_bytes;
+    }
     return bound;
 }
 

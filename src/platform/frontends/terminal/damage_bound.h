@@ -36,6 +36,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "platform/frontends/terminal/cell_sampler.h"
@@ -55,9 +56,11 @@ struct DamageBound {
 };
 
 // shown and next: columns x rows cells, row by row, as the damage writer takes them. cursor:
-// where the cursor stood before (DamageWriter::cursor); not known, it may stand anywhere.
+// where the cursor stood before (DamageWriter::cursor); not known, it may stand anywhere. pen:
+// a cell in the colours the pen held before (DamageWriter::pen); not given, it may hold any.
 DamageBound damage_lower_bound(const std::vector<TerminalCell>& shown,
                                const std::vector<TerminalCell>& next, int columns,
-                               const TerminalCodes& codes, CursorPlace cursor = {});
+                               const TerminalCodes& codes, CursorPlace cursor = {},
+                               std::optional<TerminalCell> pen = {});
 
 }  // namespace platform::terminal

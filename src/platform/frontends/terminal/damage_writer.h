@@ -44,6 +44,9 @@ class DamageWriter {
     // Where the last write left the cursor; not known after the last column was written (the
     // cursor then waits at the margin, and terminals differ in where it goes next).
     CursorPlace cursor() const { return {cursor_row_, cursor_column_}; }
+    // The colours the pen holds after the last write, as a cell written in it would show them.
+    TerminalCell pen() const { return TerminalCell{pen_glyph, pen_foreground_, pen_background_}; }
+    static constexpr uint32_t pen_glyph = 0x2588;
 
   private:
     void write(const std::vector<TerminalCell>& next, const std::vector<uint8_t>* rows,
