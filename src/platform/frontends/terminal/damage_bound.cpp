@@ -8,6 +8,17 @@ namespace platform::terminal {
 
 namespace {
 
+// The bytes of the code that sets one layer to a colour; the terminal's own colours come back
+// with the code for plain text.
+size_t colour_code_bytes(const TerminalCodes& codes, ColourKey colour, bool foreground) {
+    if (colour == default_colour) {
+        return codes.plain().size();
+    }
+    std::string code;
+    foreground ? codes.foreground(code, colour) : codes.background(code, colour);
+    return code.size();
+}
+
 // The colours one layer needs: each costs its code, but the one the pen may hold already.
 class LayerColours {
   public:
@@ -251,15 +262,6 @@ WaysBetween ways_between_lower_bound(const std::vector<TerminalCell>& next, int 
             }
         }
     }
-    std::string code;
-    auto layer_code_bytes = [&](ColourKey colour, bool foreground) {
-        if (colour == default_colour) {
-            return codes.plain().size();
-        }
-        code.clear();
-        foreground ? codes.foreground(code, colour) : codes.background(code, colour);
-        return code.size();
-    };
     // The least a pen that wrote from needs to write to: the shortest code of a layer that
     // differs (one code setting both is longer than either).
     auto colour_bytes = [&](const TerminalCell& from, const TerminalCell& to) -> size_t {
@@ -268,10 +270,10 @@ WaysBetween ways_between_lower_bound(const std::vector<TerminalCell>& next, int 
         }
         size_t bytes = TerminalCodes::no_move;
         if (from.background != to.background) {
-            bytes = layer_code_bytes(to.background, false);
+            bytes = colour_code_bytes(codes, to.background, false);
         }
         if (to.glyph != ' ' && from.glyph != ' ' && from.foreground != to.foreground) {
-            bytes = std::min(bytes, layer_code_bytes(to.foreground, true));
+            bytes = std::min(bytes, colour_code_bytes(codes, to.foreground, true));
         }
         return bytes;
     };
@@ -365,15 +367,6 @@ DamageBound damage_lower_bound(const std::vector<TerminalCell>& shown,
                                std::optional<TerminalCell> pen) {
     DamageBound bound;
     LayerColours foregrounds, backgrounds;
-    std::string code;
-    auto code_bytes = [&](ColourKey colour, bool foreground) {
-        if (colour == default_colour) {
-            return codes.plain().size();
-        }
-        code.clear();
-        foreground ? codes.foreground(code, colour) : codes.background(code, colour);
-        return code.size();
-    };
     const size_t width = static_cast<size_t>(columns);
     for (size_t row_start = 0; row_start + width <= next.size(); row_start += width) {
         size_t column = 0;
@@ -402,9 +395,10 @@ DamageBound damage_lower_bound(const std::vector<TerminalCell>& shown,
                 }
                 bound.character_bytes += static_cast<size_t>(glyph_bytes(cell.glyph));
                 if (cell.glyph != ' ') {
-                    foregrounds.need(cell.foreground, code_bytes(cell.foreground, true));
+                    foregrounds.need(cell.foreground,
+                                     colour_code_bytes(codes, cell.foreground, true));
                 }
-                backgrounds.need(cell.background, code_bytes(cell.background, false));
+                backgrounds.need(cell.background, colour_code_bytes(codes, cell.background, false));
             }
         }
     }
