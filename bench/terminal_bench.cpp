@@ -39,6 +39,7 @@
 #include "render/frame_step.h"
 #include "render/palette.h"
 #include "scenes/scenes.h"
+#include "terminal_codes.h"
 
 namespace {
 
@@ -94,26 +95,12 @@ std::vector<std::unique_ptr<StoredPicture>> turning_scene(const LargestScene& re
     return pictures;
 }
 
-TerminalCodes xterm_codes() {
-    TerminalCapabilities capabilities;
-    std::string message;
-    if (!load_terminal_capabilities("xterm-256color", -1, capabilities, message)) {
-        capabilities.cursor_address = "\x1b[%i%p1%d;%p2%dH";
-        capabilities.cursor_right = "\x1b[%p1%dC";
-        capabilities.clear_screen = "\x1b[H\x1b[2J";
-        capabilities.default_colours = "\x1b[39;49m";
-        capabilities.max_colours = 256;
-    }
-    return TerminalCodes(capabilities);
-}
-
 enum class Measure { full, steady, steady_compare_all, against_bound, unchanged };
 
 void encode_pictures(benchmark::State& state, const LargestScene& recipe, Measure measure,
                      CellStyle style, ColourDepth depth, int pictures_a_second) {
     auto pictures = turning_scene(recipe, pictures_a_second);
-    TerminalCodes codes = xterm_codes();
-    codes.set_output_raw(true);  // as the front-end sets the terminal
+    const TerminalCodes codes = benchmark_terminal_codes("xterm-256color");
     CellEncoder encoder(codes, style, depth);
     encoder.set_size(columns, rows);
     std::string bytes;

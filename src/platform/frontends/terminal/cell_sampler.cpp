@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -162,6 +163,19 @@ void cells_reading(const std::vector<int>& begin, const std::vector<int>& end, i
             last[static_cast<size_t>(pixel)] = std::max(last[static_cast<size_t>(pixel)], cell);
         }
     }
+}
+
+// The top bit of each byte of eight that is not 0 (and nothing else): (b & 0x7F) + 0x7F sets
+// the top bit for any b with a low bit set, and b itself for one with the top bit.
+uint64_t bytes_not_zero(uint64_t eight) {
+    constexpr uint64_t low_bits = 0x7F7F7F7F7F7F7F7Full;
+    return (((eight & low_bits) + low_bits) | eight) & ~low_bits;
+}
+
+// Which of the eight bytes, in memory order, holds the lowest bit set in mask.
+int byte_of_lowest_bit(uint64_t mask) {
+    const int byte = std::countr_zero(mask) / 8;
+    return std::endian::native == std::endian::little ? byte : 7 - byte;
 }
 
 }  // namespace
@@ -374,23 +388,25 @@ void CellSampler::mark_lit_pixels(const uint8_t* pixels, const bool* masked, int
     };
     if (dots_across_ <= screen_width) {
         // Each pixel falls in one dot. Most of a wireframe is background (entry 0, never lit),
-        // so eight pixels of it are passed over at a time.
+        // so eight pixels of it are passed over at a time, and of the rest only the pixels
+        // that are not 0 are looked at.
         const size_t* dot_of_pixel_column = dot_of_pixel_column_.data();
-        for (int x = cells.first_pixel; x < cells.end_pixel; x += 8) {
-            const int end = std::min(x + 8, cells.end_pixel);
-            if (end == x + 8) {
-                uint64_t eight;
-                std::memcpy(&eight, pixels + x, sizeof eight);
-                if (eight == 0) {
-                    continue;
-                }
+        auto look_at = [&](int at) {
+            const int index = pixels[at] & (palette_size - 1);
+            if (lit[index] && (masked == nullptr || !masked[at >> 3])) {
+                mark(dot_of_pixel_column[at], index);
             }
-            for (int at = x; at < end; ++at) {
-                const int index = pixels[at] & (palette_size - 1);
-                if (lit[index] && (masked == nullptr || !masked[at >> 3])) {
-                    mark(dot_of_pixel_column[at], index);
-                }
+        };
+        int x = cells.first_pixel;
+        for (; x + 8 <= cells.end_pixel; x += 8) {
+            uint64_t eight;
+            std::memcpy(&eight, pixels + x, sizeof eight);
+            for (uint64_t others = bytes_not_zero(eight); others != 0; others &= others - 1) {
+                look_at(x + byte_of_lowest_bit(others));
             }
+        }
+        for (; x < cells.end_pixel; ++x) {
+            look_at(x);
         }
         return;
     }
