@@ -204,11 +204,16 @@ bool register_terminal_benchmarks() {
             for (const MeasureRow& row : measures) {
                 std::string name =
                     std::string("terminal/") + row.name + "/" + variant.name + "/" + recipe.name;
-                benchmark::RegisterBenchmark(
+                auto* benchmark = benchmark::RegisterBenchmark(
                     name.c_str(), [&recipe, &row, &variant](benchmark::State& state) {
                         encode_pictures(state, recipe, row.measure, variant.style, variant.depth,
                                         row.pictures_a_second);
                     });
+                if (row.measure == Measure::against_bound) {
+                    // Every step of the turn once each way, so that the figures are the
+                    // same from run to run.
+                    benchmark->Iterations(2 * (pictures_in_motion - 1));
+                }
             }
         }
     }

@@ -244,8 +244,11 @@ long DamageWriter::next_cell(int16_t group, long next_in_order) const {
         }
         // The runs that start near the cursor: the rows below and above first, where the lines
         // go on; on a tie the one nearest the cell under the last one written. A run that
-        // cannot beat the best so far even with the cheapest step across is not weighed.
-        constexpr int reach = 4;
+        // cannot beat the best so far even with the cheapest step across is not weighed. Three
+        // columns either way hold the next row's run of a line; a run further off, taken, leaves
+        // more lines half written, to be come back for (a fourth column cost the busiest scenes
+        // 0.1-0.4 % more bytes).
+        constexpr int reach = 3;
         const int first = std::max(cursor_column_ - reach, 0);
         const int last = std::min(cursor_column_ + reach, columns_ - 1);
         int best_distance = 0;
