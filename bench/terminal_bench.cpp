@@ -17,6 +17,7 @@
 //                        writer comes:
 //                          wirescape_bench --benchmark_filter=terminal/against_bound
 // terminal/unchanged/... a picture that changed nothing (nothing written, nothing compared)
+// terminal/run/...       a whole run's pictures against the bound (terminal_run_bench.cpp)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
