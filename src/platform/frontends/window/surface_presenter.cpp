@@ -1,12 +1,15 @@
 // The presenter for where no GPU draws: the window's own pixels (SDL's window surface, which on
 // X is shared memory the server copies from), the picture scaled into them by Stretch only where
-// it changed, and only those rectangles sent to the display. A picture then costs the pixels
-// that changed, whatever the size of the window. Where the display paints the window black
+// it changed, found to a few pixels by comparing it with the last, and only those rectangles
+// sent to the display. A picture then costs the pixels that changed, whatever the size of the
+// window. Where the display paints the window black
 // itself (Session::show()), the black of the bars and of the picture is not sent at all after
 // the window is mapped or exposed: at 4K that is most of 33 MB the server would otherwise copy.
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cstring>
 #include <vector>
 
@@ -20,11 +23,10 @@ namespace platform::window {
 namespace {
 
 constexpr uint32_t black = argb(Rgb{0, 0, 0});
-// The height of the bands a whole change is narrowed in: few enough bands for every picture
-// height to fit in a list of changes, small enough to leave out most of what stayed black.
+// The height of the bands what differs is kept in.
 constexpr int narrowed_band_rows = 16;
-// The tallest picture is 480 rows.
-static_assert((480 + narrowed_band_rows - 1) / narrowed_band_rows <= PictureChanges::max_rects);
+// Stretches of differing cells closer than this in the window are drawn and sent as one.
+constexpr int joined_gap_window_pixels = 64;
 
 bool empty(const Area& area) {
     return area.width <= 0 || area.height <= 0;
@@ -55,39 +57,79 @@ SDL_Rect rectangle(const Area& area) {
     return SDL_Rect{area.x, area.y, area.width, area.height};
 }
 
-// The parts of a picture, width x height 32-bit pixels, that differ from another, whose row y
-// row_before(y) gives: in bands of rows, each as wide as what differs in it, so that what stayed
-// the same, most of a picture on a black background, is left out of the list.
-template <typename RowBefore>
-PictureChanges differing_bands(RowBefore row_before, const uint32_t* picture, int width,
-                               int height) {
-    PictureChanges differing;
-    for (int band = 0; band < height; band += narrowed_band_rows) {
-        int left = width, right = 0, top = -1, bottom = 0;
-        for (int y = band; y < std::min(height, band + narrowed_band_rows); ++y) {
-            const uint32_t* before = row_before(y);
-            const uint32_t* after = picture + static_cast<size_t>(y) * width;
-            if (std::memcmp(before, after, static_cast<size_t>(width) * 4) == 0) {
-                continue;
-            }
-            int first = 0, last = width - 1;
-            while (before[first] == after[first]) {
-                ++first;
-            }
-            while (before[last] == after[last]) {
-                --last;
-            }
-            left = std::min(left, first);
-            right = std::max(right, last + 1);
-            top = top < 0 ? y : top;
-            bottom = y + 1;
-        }
-        if (top >= 0) {
-            differing.include(PixelRect{left, top, right - left, bottom - top});
+// What of the picture differs from what the window shows, kept finer than a picture's changes:
+// in bands of rows, cells of a few pixels across. A wireframe turning changes a thin line here
+// and there across the whole figure, and scaled up (at 4K, twenty window pixels a picture
+// pixel) every pixel drawn and sent between its lines costs.
+class DifferingCells {
+  public:
+    static constexpr int cell_width = 8;
+    static constexpr int cells_across = screen_width / cell_width;
+
+    void clear() {
+        for (Band& band : bands_) {
+            band = Band{};
         }
     }
-    return differing;
-}
+
+    // Marks where pixels first to end of row y differ: before and after hold them as they were
+    // and as they are, from pixel first on.
+    void mark(int y, int first, int end, const uint32_t* before, const uint32_t* after) {
+        if (std::memcmp(before, after, static_cast<size_t>(end - first) * 4) == 0) {
+            return;
+        }
+        Band& band = bands_[static_cast<size_t>(y / narrowed_band_rows)];
+        for (int cell = first / cell_width; cell * cell_width < end; ++cell) {
+            const int left = std::max(first, cell * cell_width);
+            const int right = std::min(end, (cell + 1) * cell_width);
+            if (std::memcmp(before + (left - first), after + (left - first),
+                            static_cast<size_t>(right - left) * 4) != 0) {
+                band.cells[static_cast<size_t>(cell)] = true;
+            }
+        }
+        band.top = band.top < 0 ? y : std::min(band.top, y);
+        band.bottom = std::max(band.bottom, y + 1);
+    }
+
+    // Calls draw(PixelRect) for each stretch of differing cells in each band, as high as the
+    // rows that differ in the band; stretches fewer than gap cells apart go as one, since each
+    // rectangle drawn and sent has a cost of its own.
+    template <typename Draw>
+    void for_each(int gap, int picture_height, Draw draw) const {
+        for (const Band& band : bands_) {
+            if (band.top < 0) {
+                continue;
+            }
+            const int bottom = std::min(band.bottom, picture_height);
+            int cell = 0;
+            while (cell < cells_across) {
+                if (!band.cells[static_cast<size_t>(cell)]) {
+                    ++cell;
+                    continue;
+                }
+                int last = cell, next = cell + 1;
+                for (; next < cells_across && next - last <= gap; ++next) {
+                    if (band.cells[static_cast<size_t>(next)]) {
+                        last = next;
+                    }
+                }
+                if (band.top < bottom) {
+                    draw(PixelRect{cell * cell_width, band.top, (last + 1 - cell) * cell_width,
+                                   bottom - band.top});
+                }
+                cell = last + 1;
+            }
+        }
+    }
+
+  private:
+    struct Band {
+        int top = -1, bottom = 0;
+        std::bitset<cells_across> cells;
+    };
+    std::array<Band, (480 + narrowed_band_rows - 1) / narrowed_band_rows> bands_{};
+};
+static_assert(screen_width % DifferingCells::cell_width == 0);
 
 class SurfacePresenter final : public Presenter {
   public:
@@ -123,7 +165,7 @@ class SurfacePresenter final : public Presenter {
     bool take(const Picture& picture, const PictureChanges& changes) override;
 
   private:
-    PictureChanges take_whole(const Picture& picture);
+    void take_whole(const Picture& picture);
     bool watch_surface();
     void fill(const Area& region, uint8_t level);
     void draw_region(const Area& region);
@@ -136,11 +178,11 @@ class SurfacePresenter final : public Presenter {
     // The picture as 32-bit pixels, screen_width a row, as it was last taken in; black before
     // any was.
     std::vector<uint32_t> picture_;
-    // A whole picture as it comes in, before it is compared with the last one.
+    // A picture's changed pixels as they come in, before they are compared with the last.
     std::vector<uint32_t> incoming_;
     int picture_height_ = 0;
     // What was taken in and not yet drawn.
-    PictureChanges undrawn_;
+    DifferingCells undrawn_;
     // The window's pixels as last drawn in, and the picture's place in them.
     SDL_Surface* surface_ = nullptr;
     int surface_width_ = 0, surface_height_ = 0;
@@ -168,35 +210,40 @@ bool SurfacePresenter::take(const Picture& picture, const PictureChanges& change
         // or, in a window still black, found again against a black picture.
         picture_.assign(static_cast<size_t>(picture.width) * picture.height, black);
         picture_height_ = picture.height;
-        undrawn_ = PictureChanges{};
+        undrawn_.clear();
         whole_ = true;
     }
     if (changes.whole) {
-        undrawn_.add(take_whole(picture), picture.width, picture.height);
+        take_whole(picture);
         return true;
     }
     for (int index = 0; index < changes.count; ++index) {
         const PixelRect& rect = changes.rects[index];
-        convert_picture(picture, rect,
-                        picture_.data() + static_cast<size_t>(rect.y) * picture.width + rect.x,
-                        picture.width * 4);
+        incoming_.resize(static_cast<size_t>(rect.width) * rect.height);
+        convert_picture(picture, rect, incoming_.data(), rect.width * 4);
+        for (int y = rect.y; y < rect.y + rect.height; ++y) {
+            uint32_t* row = picture_.data() + static_cast<size_t>(y) * picture.width + rect.x;
+            const uint32_t* converted =
+                incoming_.data() + static_cast<size_t>(y - rect.y) * rect.width;
+            undrawn_.mark(y, rect.x, rect.x + rect.width, row, converted);
+            std::memcpy(row, converted, static_cast<size_t>(rect.width) * 4);
+        }
     }
-    undrawn_.add(changes, picture.width, picture.height);
     return true;
 }
 
 // A change of the whole picture (a palette change, a new mode) is narrowed to what came out
 // different from the picture last taken in: a palette change recolours only the pixels of the
 // entries that changed, on a black background the figure alone.
-PictureChanges SurfacePresenter::take_whole(const Picture& picture) {
+void SurfacePresenter::take_whole(const Picture& picture) {
     const int width = picture.width, height = picture.height;
     incoming_.resize(picture_.size());
     convert_picture(picture, PixelRect{0, 0, width, height}, incoming_.data(), width * 4);
-    const PictureChanges differing =
-        differing_bands([&](int y) { return picture_.data() + static_cast<size_t>(y) * width; },
-                        incoming_.data(), width, height);
+    for (int y = 0; y < height; ++y) {
+        const size_t row = static_cast<size_t>(y) * width;
+        undrawn_.mark(y, 0, width, picture_.data() + row, incoming_.data() + row);
+    }
     picture_.swap(incoming_);
-    return differing;
 }
 
 // The window's surface, made again by SDL when the window's size changes: a new one holds
@@ -267,25 +314,26 @@ void SurfacePresenter::draw_changes() {
     if (over_black_) {
         // Over black only what is not black needs drawing, and what changed to black.
         const std::vector<uint32_t> black_row(screen_width, black);
-        undrawn_.add(differing_bands([&](int) { return black_row.data(); }, picture_.data(),
-                                     screen_width, picture_height_),
-                     screen_width, picture_height_);
+        for (int y = 0; y < picture_height_; ++y) {
+            undrawn_.mark(y, 0, screen_width, black_row.data(),
+                          picture_.data() + static_cast<size_t>(y) * screen_width);
+        }
     }
     if (whole_ && !over_black_) {
         sent_.clear();
         draw_region(Area{0, 0, surface_width_, surface_height_});
-    } else if (undrawn_.whole) {
-        draw_region(stretch_.area());
     } else {
-        for (int index = 0; index < undrawn_.count; ++index) {
-            const Area reached = stretch_.reach(undrawn_.rects[index]);
+        const int scale = std::max(stretch_.area().width / screen_width, 1);
+        const int gap = joined_gap_window_pixels / (scale * DifferingCells::cell_width);
+        undrawn_.for_each(gap, picture_height_, [&](const PixelRect& rect) {
+            const Area reached = stretch_.reach(rect);
             if (!empty(reached)) {
                 draw_region(reached);
             }
-        }
+        });
     }
     whole_ = over_black_ = false;
-    undrawn_ = PictureChanges{};
+    undrawn_.clear();
 }
 
 // The figure over whatever is under it: where the last one was, the picture (or bar) is drawn
