@@ -79,11 +79,28 @@ class DifferingCells {
             return;
         }
         Band& band = bands_[static_cast<size_t>(y / narrowed_band_rows)];
+        // Each cell's eight pixels compared as four words, without a call.
         for (int cell = first / cell_width; cell * cell_width < end; ++cell) {
             const int left = std::max(first, cell * cell_width);
             const int right = std::min(end, (cell + 1) * cell_width);
-            if (std::memcmp(before + (left - first), after + (left - first),
-                            static_cast<size_t>(right - left) * 4) != 0) {
+            const uint32_t* was = before + (left - first);
+            const uint32_t* is = after + (left - first);
+            bool differs = false;
+            if (right - left == cell_width) {
+                uint64_t was_words[cell_width / 2], is_words[cell_width / 2];
+                std::memcpy(was_words, was, sizeof was_words);
+                std::memcpy(is_words, is, sizeof is_words);
+                uint64_t difference = 0;
+                for (int word = 0; word < cell_width / 2; ++word) {
+                    difference |= was_words[word] ^ is_words[word];
+                }
+                differs = difference != 0;
+            } else {
+                for (int x = 0; x < right - left; ++x) {
+                    differs = differs || was[x] != is[x];
+                }
+            }
+            if (differs) {
                 band.cells[static_cast<size_t>(cell)] = true;
             }
         }
