@@ -142,28 +142,25 @@ bool apply_time(std::string_view value, Options& options) {
     return true;
 }
 
-bool apply_snapshot(std::string_view value, Options& options) {
+// A file named by an option: anything but nothing.
+bool take_path(std::string_view value, std::string& path) {
     if (value.empty()) {
         return false;
     }
-    options.snapshot_path = value;
+    path = value;
     return true;
+}
+
+bool apply_snapshot(std::string_view value, Options& options) {
+    return take_path(value, options.snapshot_path);
 }
 
 bool apply_trace(std::string_view value, Options& options) {
-    if (value.empty()) {
-        return false;
-    }
-    options.trace_path = value;
-    return true;
+    return take_path(value, options.trace_path);
 }
 
 bool apply_record(std::string_view value, Options& options) {
-    if (value.empty()) {
-        return false;
-    }
-    options.record_path = value;
-    return true;
+    return take_path(value, options.record_path);
 }
 
 bool apply_record_fps(std::string_view value, Options& options) {

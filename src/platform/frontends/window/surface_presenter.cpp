@@ -112,12 +112,11 @@ class DifferingCells {
     // rows that differ in the band; stretches fewer than gap cells apart go as one, since each
     // rectangle drawn and sent has a cost of its own.
     template <typename Draw>
-    void for_each(int gap, int picture_height, Draw draw) const {
+    void for_each(int gap, Draw draw) const {
         for (const Band& band : bands_) {
             if (band.top < 0) {
                 continue;
             }
-            const int bottom = std::min(band.bottom, picture_height);
             int cell = 0;
             while (cell < cells_across) {
                 if (!band.cells[static_cast<size_t>(cell)]) {
@@ -130,10 +129,8 @@ class DifferingCells {
                         last = next;
                     }
                 }
-                if (band.top < bottom) {
-                    draw(PixelRect{cell * cell_width, band.top, (last + 1 - cell) * cell_width,
-                                   bottom - band.top});
-                }
+                draw(PixelRect{cell * cell_width, band.top, (last + 1 - cell) * cell_width,
+                               band.bottom - band.top});
                 cell = last + 1;
             }
         }
@@ -342,7 +339,7 @@ void SurfacePresenter::draw_changes() {
     } else {
         const int scale = std::max(stretch_.area().width / screen_width, 1);
         const int gap = joined_gap_window_pixels / (scale * DifferingCells::cell_width);
-        undrawn_.for_each(gap, picture_height_, [&](const PixelRect& rect) {
+        undrawn_.for_each(gap, [&](const PixelRect& rect) {
             const Area reached = stretch_.reach(rect);
             if (!empty(reached)) {
                 draw_region(reached);
